@@ -1,0 +1,119 @@
+#include "framework/application.h"
+
+#include <commctrl.h>
+
+#include <vector>
+
+#include "framework/form.h"
+#include "framework/thread.h"
+
+namespace fw {
+
+TApplication Application;
+
+std::string ExceptionMessageText(const std::string& message) {
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
+  return message;
+}
+
+void TApplication::Initialize() {
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof(controls);
+  controls.dwICC = ICC_STANDARD_CLASSES;
+  ::InitCommonControlsEx(&controls);
+
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = &TApplication::WindowProc;
+  wc.hInstance = ::GetModuleHandleA(nullptr);
+  wc.lpszClassName = "TApplication";
+  ::RegisterClassExA(&wc);
+  // Never shown: it owns the forms and receives the worker threads' calls.
+  window_.Reset(::CreateWindowExA(0, wc.lpszClassName, title_.c_str(), WS_POPUP, 0, 0, 0, 0,
+                                  nullptr, nullptr, wc.hInstance, nullptr));
+}
+
+void TApplication::SetTitle(const std::string& title) {
+  title_ = title;
+  if (window_) ::SetWindowTextA(window_.Get(), title_.c_str());
+}
+
+LRESULT CALLBACK TApplication::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kSynchronizeMessage) {
+    CheckSynchronize();
+    return 0;
+  }
+  return ::DefWindowProcA(window, message, wParam, lParam);
+}
+
+void TApplication::Run(TForm& mainForm) {
+  mainForm_ = &mainForm;
+  mainForm.Show();
+  MSG message;
+  while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
+    if (mainForm.HandleDialogKey(message)) continue;
+    ::TranslateMessage(&message);
+    ::DispatchMessageA(&message);
+  }
+  mainForm_ = nullptr;
+}
+
+void TApplication::Terminate() { ::PostQuitMessage(0); }
+
+HWND TApplication::MessageBoxOwner() const {
+  HWND active = ::GetActiveWindow();
+  if (active && dynamic_cast<TForm*>(TControl::FromHandle(active))) return active;
+  // The application window itself when it owns no pop-up.
+  return ::GetLastActivePopup(window_.Get());
+}
+
+namespace {
+
+// Disables this thread's enabled top-level windows but `keep`, and enables
+// them again when done. The message box itself disables and re-enables its
+// owner, which must be enabled again before the box goes so that it gets the
+// activation back.
+class ThreadWindowsDisabler {
+ public:
+  explicit ThreadWindowsDisabler(HWND keep) : keep_(keep) {
+    ::EnumThreadWindows(::GetCurrentThreadId(), &ThreadWindowsDisabler::Visit,
+                        reinterpret_cast<LPARAM>(this));
+  }
+  ~ThreadWindowsDisabler() {
+    for (HWND window : disabled_) ::EnableWindow(window, TRUE);
+  }
+  ThreadWindowsDisabler(const ThreadWindowsDisabler&) = delete;
+  ThreadWindowsDisabler& operator=(const ThreadWindowsDisabler&) = delete;
+
+ private:
+  static BOOL CALLBACK Visit(HWND window, LPARAM self) {
+    auto* disabler = reinterpret_cast<ThreadWindowsDisabler*>(self);
+    if (window != disabler->keep_ && ::IsWindowVisible(window) && ::IsWindowEnabled(window)) {
+      ::EnableWindow(window, FALSE);
+      disabler->disabled_.push_back(window);
+    }
+    return TRUE;
+  }
+  HWND keep_;
+  std::vector<HWND> disabled_;
+};
+
+}  // namespace
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, UINT flags) {
+  HWND owner = MessageBoxOwner();
+  ThreadWindowsDisabler disabled(owner);
+  return ::MessageBoxA(owner, text.c_str(), caption.c_str(), flags);
+}
+
+void TApplication::HandleException(const std::exception& error) {
+  MessageBox(ExceptionMessageText(error.what()), title_, MB_OK | MB_ICONSTOP);
+}
+
+std::string TApplication::ExeName() const {
+  char path[MAX_PATH + 1] = {};
+  DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return std::string(path, length);
+}
+
+}  // namespace fw

@@ -1,0 +1,61 @@
+// The application object: title, hidden application window, message loop,
+// message boxes and the default handler for exceptions that leave a handler.
+#pragma once
+
+#include <windows.h>
+
+#include <exception>
+#include <string>
+
+#include "framework/exception.h"
+#include "framework/handles.h"
+
+namespace fw {
+
+class TForm;
+
+// The text the default handler shows for an exception's message: a period is
+// added when the last byte sorts above '.' (letters and digits do; an
+// apostrophe, ')', '!' or a blank do not); an empty message stays empty.
+std::string ExceptionMessageText(const std::string& message);
+
+class TApplication {
+ public:
+  // Registers the control classes of the common controls and makes the hidden
+  // application window that owns every form.
+  void Initialize();
+
+  const std::string& Title() const { return title_; }
+  void SetTitle(const std::string& title);
+  HWND Handle() const { return window_.Get(); }
+  TForm* MainForm() const { return mainForm_; }
+
+  // Shows `mainForm` and runs the message loop until it closes.
+  void Run(TForm& mainForm);
+  // Ends the message loop.
+  void Terminate();
+
+  // Shows a message box owned by the active form, or else by the application
+  // window's last active pop-up; other windows of the program are disabled
+  // while it is up. Returns the button pressed (IDYES is 6).
+  int MessageBox(const std::string& text, const std::string& caption, UINT flags);
+
+  // The default handler: the message in a box with the stop icon, captioned
+  // with the title. The program then goes on.
+  void HandleException(const std::exception& error);
+
+  // Full path of the running executable.
+  std::string ExeName() const;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  HWND MessageBoxOwner() const;
+
+  std::string title_;
+  UniqueWindow window_;
+  TForm* mainForm_ = nullptr;
+};
+
+extern TApplication Application;
+
+}  // namespace fw

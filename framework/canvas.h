@@ -1,0 +1,35 @@
+// Text output and measurement on a device context, with a chosen font.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "framework/font.h"
+#include "framework/handles.h"
+
+namespace fw {
+
+// Draws with the font and colour it was made with; the background is left as it is.
+class TCanvas {
+ public:
+  TCanvas(HDC dc, const TFont& font);
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  // Draws `text` with its top-left corner at (x, y).
+  void TextOut(int x, int y, const std::string& text);
+  // Width in pixels of `text` in the canvas's font.
+  int TextWidth(const std::string& text) const;
+  // Height in pixels of `text` in the canvas's font.
+  int TextHeight(const std::string& text) const;
+
+ private:
+  SIZE Extent(const std::string& text) const;
+
+  HDC dc_;
+  UniqueGdiObject font_;
+  ScopedSelect select_;
+};
+
+}  // namespace fw

@@ -1,0 +1,195 @@
+#include "framework/control.h"
+
+#include <map>
+
+#include "framework/application.h"
+
+namespace fw {
+namespace {
+
+const char kControlProperty[] = "fw.Control";
+
+// The window procedure of each superclassed system class, by our class name.
+std::map<std::string, WNDPROC>& BaseProcs() {
+  static std::map<std::string, WNDPROC> procs;
+  return procs;
+}
+
+}  // namespace
+
+HBRUSH ButtonFaceBrush() { return ::GetSysColorBrush(COLOR_BTNFACE); }
+
+TControl::TControl(TControl* parent, const TControlArgs& args)
+    : parent_(parent), args_(args), font_(args.Font), tabOrder_(args.TabOrder) {
+  if (parent_) parent_->children_.push_back(this);
+  gdiFont_ = CreateGdiFont(font_);
+}
+
+TControl::~TControl() {
+  if (parent_) {
+    auto& siblings = parent_->children_;
+    for (auto it = siblings.begin(); it != siblings.end(); ++it) {
+      if (*it == this) {
+        siblings.erase(it);
+        break;
+      }
+    }
+  }
+}
+
+void TControl::RegisterClassOnce(const char* className, const char* baseClass) {
+  WNDCLASSEXA existing{};
+  existing.cbSize = sizeof(existing);
+  HINSTANCE instance = ::GetModuleHandleA(nullptr);
+  if (::GetClassInfoExA(instance, className, &existing)) return;
+
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof(wc);
+  if (baseClass) {
+    ::GetClassInfoExA(nullptr, baseClass, &wc);
+    BaseProcs()[className] = wc.lpfnWndProc;
+  } else {
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  }
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = &TControl::WindowProc;
+  wc.hInstance = instance;
+  wc.lpszClassName = className;
+  ::RegisterClassExA(&wc);
+}
+
+void TControl::CreateHandle(const char* className, DWORD style, DWORD exStyle, HWND owner) {
+  auto found = BaseProcs().find(className);
+  baseProc_ = found == BaseProcs().end() ? nullptr : found->second;
+  const TBounds& b = args_.Bounds;
+  HWND parentWindow = parent_ ? parent_->Handle() : owner;
+  if (parent_) style |= WS_CHILD | WS_CLIPSIBLINGS;
+  if (args_.Visible && parent_) style |= WS_VISIBLE;
+  HMENU id = parent_ ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(args_.Id)) : nullptr;
+  ::CreateWindowExA(exStyle, className, args_.Caption.c_str(), style, ScaleToScreen(b.Left),
+                    ScaleToScreen(b.Top), ScaleToScreen(b.Width), ScaleToScreen(b.Height),
+                    parentWindow, id, ::GetModuleHandleA(nullptr), this);
+  if (!handle_) throw Exception("Error creating window class " + std::string(className));
+  ::SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(gdiFont_.Get()), FALSE);
+  // Later siblings lie over earlier ones, as the layout stacks them.
+  if (parent_) ::SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+TControl* TControl::FromHandle(HWND window) {
+  return static_cast<TControl*>(::GetPropA(window, kControlProperty));
+}
+
+LRESULT CALLBACK TControl::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+    auto* self = static_cast<TControl*>(create->lpCreateParams);
+    ::SetPropA(window, kControlProperty, self);
+    self->handle_.Reset(window);
+  }
+  TControl* self = FromHandle(window);
+  if (!self) return ::DefWindowProcA(window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    ::RemovePropA(window, kControlProperty);
+    LRESULT result = self->CallBaseProc(message, wParam, lParam);
+    self->handle_.Release();
+    return result;
+  }
+  try {
+    return self->Dispatch(message, wParam, lParam);
+  } catch (const std::exception& error) {
+    // Never unwind through the system's dispatch: the application shows it.
+    Application.HandleException(error);
+    return 0;
+  }
+}
+
+LRESULT TControl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && lParam != 0) {
+    if (TControl* child = FromHandle(reinterpret_cast<HWND>(lParam))) {
+      child->Notify(HIWORD(wParam));
+      return 0;
+    }
+  }
+  return HandleMessage(message, wParam, lParam);
+}
+
+LRESULT TControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT && !baseProc_) {
+    PaintScope paint(Handle());
+    Paint(paint.Dc());
+    return 0;
+  }
+  if (message == WM_PRINTCLIENT && !baseProc_) {
+    Paint(reinterpret_cast<HDC>(wParam));
+    return 0;
+  }
+  return CallBaseProc(message, wParam, lParam);
+}
+
+LRESULT TControl::CallBaseProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND window = handle_.Get();
+  if (baseProc_) return ::CallWindowProcA(baseProc_, window, message, wParam, lParam);
+  return ::DefWindowProcA(window, message, wParam, lParam);
+}
+
+namespace {
+RECT RectInParent(HWND window) {
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  ::MapWindowPoints(HWND_DESKTOP, ::GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+}  // namespace
+
+int TControl::Left() const { return RectInParent(Handle()).left; }
+int TControl::Top() const { return RectInParent(Handle()).top; }
+int TControl::Width() const {
+  RECT r = RectInParent(Handle());
+  return r.right - r.left;
+}
+int TControl::Height() const {
+  RECT r = RectInParent(Handle());
+  return r.bottom - r.top;
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  ::SetWindowPos(Handle(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TControl::SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
+
+bool TControl::Visible() const { return (::GetWindowLongA(Handle(), GWL_STYLE) & WS_VISIBLE) != 0; }
+
+void TControl::SetVisible(bool visible) { ::ShowWindow(Handle(), visible ? SW_SHOWNA : SW_HIDE); }
+
+bool TControl::Enabled() const { return ::IsWindowEnabled(Handle()) != FALSE; }
+
+void TControl::SetEnabled(bool enabled) { ::EnableWindow(Handle(), enabled ? TRUE : FALSE); }
+
+std::string TControl::Caption() const {
+  int length = ::GetWindowTextLengthA(Handle());
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  text.resize(static_cast<size_t>(::GetWindowTextA(Handle(), &text[0], length + 1)));
+  return text;
+}
+
+void TControl::SetCaption(const std::string& caption) { ::SetWindowTextA(Handle(), caption.c_str()); }
+
+void TControl::SetFont(const TFont& font) {
+  font_ = font;
+  UniqueGdiObject replacement = CreateGdiFont(font_);
+  ::SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(replacement.Get()), FALSE);
+  gdiFont_ = std::move(replacement);
+  ::InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void TControl::SetFocus() { ::SetFocus(Handle()); }
+
+void TControl::Repaint() {
+  ::InvalidateRect(Handle(), nullptr, TRUE);
+  ::UpdateWindow(Handle());
+}
+
+}  // namespace fw

@@ -1,0 +1,106 @@
+// The base of every control: one window of our own class, positioned in pixels.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/font.h"
+#include "framework/handles.h"
+
+namespace fw {
+
+// Position and size, in pixels at 96 pixels per inch when given by a layout.
+struct TBounds {
+  int Left = 0;
+  int Top = 0;
+  int Width = 0;
+  int Height = 0;
+};
+
+// What a control is made of: its window class, styles and layout.
+struct TControlArgs {
+  TBounds Bounds;          // at 96 pixels per inch; scaled on creation
+  std::string Caption;
+  TFont Font;
+  bool Visible = true;
+  int TabOrder = -1;       // position among the parent's tab stops; -1 when it takes none
+  int Id = 0;              // control ID, so that tools can find the window
+};
+
+class TControl {
+ public:
+  virtual ~TControl();
+  TControl(const TControl&) = delete;
+  TControl& operator=(const TControl&) = delete;
+
+  HWND Handle() const { return handle_.Get(); }
+  TControl* Parent() const { return parent_; }
+  const std::vector<TControl*>& Children() const { return children_; }
+
+  // Position in the parent's client area and size, in pixels.
+  int Left() const;
+  int Top() const;
+  int Width() const;
+  int Height() const;
+  void SetBounds(int left, int top, int width, int height);
+  void SetLeft(int left);
+
+  bool Visible() const;
+  void SetVisible(bool visible);
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
+  std::string Caption() const;
+  virtual void SetCaption(const std::string& caption);
+  const TFont& Font() const { return font_; }
+  void SetFont(const TFont& font);
+  int TabOrder() const { return tabOrder_; }
+  // True for a control that Tab can move the focus to.
+  virtual bool IsTabStop() const { return false; }
+
+  void SetFocus();
+  // The control that owns `window`, or null for a window of no control.
+  static TControl* FromHandle(HWND window);
+  // Invalidates the whole control and paints it at once.
+  void Repaint();
+
+  int Tag = 0;
+
+ protected:
+  TControl(TControl* parent, const TControlArgs& args);
+  // Makes the window; `className` must have been registered by RegisterClassOnce.
+  void CreateHandle(const char* className, DWORD style, DWORD exStyle, HWND owner = nullptr);
+
+  // Registers a class drawn by this library, or, with `baseClass`, one that
+  // inherits a system class's behaviour (a superclass).
+  static void RegisterClassOnce(const char* className, const char* baseClass = nullptr);
+
+  virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // Paints the control; called for WM_PAINT of self-drawn classes.
+  virtual void Paint(HDC /*dc*/) {}
+  // Called for a WM_COMMAND notification that this control sent its parent.
+  virtual void Notify(WORD /*code*/) {}
+  LRESULT CallBaseProc(UINT message, WPARAM wParam, LPARAM lParam);
+  HFONT GdiFont() const { return static_cast<HFONT>(gdiFont_.Get()); }
+  const TControlArgs& Args() const { return args_; }
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+
+  TControl* parent_;
+  std::vector<TControl*> children_;
+  TControlArgs args_;
+  TFont font_;
+  int tabOrder_;
+  UniqueGdiObject gdiFont_;
+  UniqueWindow handle_;
+  WNDPROC baseProc_ = nullptr;
+};
+
+// The window background colour of every control.
+HBRUSH ButtonFaceBrush();
+
+}  // namespace fw

@@ -1,0 +1,106 @@
+#include "framework/controls.h"
+
+namespace fw {
+
+TPanel::TPanel(TControl* parent, const TControlArgs& args) : TControl(parent, args) {
+  RegisterClassOnce("TPanel");
+  CreateHandle("TPanel", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
+}
+
+LRESULT TPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  // Children's colour requests go to the panel; it answers as a dialog would.
+  if (message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN) {
+    ::SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+    return reinterpret_cast<LRESULT>(ButtonFaceBrush());
+  }
+  return TControl::HandleMessage(message, wParam, lParam);
+}
+
+void TPanel::Paint(HDC dc) {
+  RECT r{0, 0, Width(), Height()};
+  ::FillRect(dc, &r, ButtonFaceBrush());
+  ::DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+}
+
+TLabel::TLabel(TControl* parent, const TControlArgs& args, bool autoSize)
+    : TControl(parent, args), autoSize_(autoSize) {
+  RegisterClassOnce("TLabel");
+  CreateHandle("TLabel", 0, 0);
+  AdjustSize();
+}
+
+void TLabel::SetCaption(const std::string& caption) {
+  TControl::SetCaption(caption);
+  AdjustSize();
+  Repaint();
+}
+
+void TLabel::AdjustSize() {
+  if (!autoSize_) return;
+  WindowDc screen(Handle());
+  ScopedSelect font(screen.Dc(), GdiFont());
+  std::string text = Caption();
+  RECT r{0, 0, 0, 0};
+  ::DrawTextA(screen.Dc(), text.c_str(), static_cast<int>(text.size()), &r,
+              DT_CALCRECT | DT_SINGLELINE);
+  SetBounds(Left(), Top(), r.right, r.bottom);
+}
+
+void TLabel::Paint(HDC dc) {
+  RECT r{0, 0, Width(), Height()};
+  ::FillRect(dc, &r, ButtonFaceBrush());
+  ScopedSelect font(dc, GdiFont());
+  ::SetTextColor(dc, Font().Color);
+  ::SetBkMode(dc, TRANSPARENT);
+  std::string text = Caption();
+  ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE);
+}
+
+TImage::TImage(TControl* parent, const TControlArgs& args, const char* iconResource)
+    : TControl(parent, args) {
+  RegisterClassOnce("TImage");
+  icon_.Reset(static_cast<HICON>(::LoadImageA(::GetModuleHandleA(nullptr), iconResource,
+                                              IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR)));
+  CreateHandle("TImage", 0, 0);
+  // The image takes the size of its picture.
+  SetBounds(Left(), Top(), 32, 32);
+}
+
+void TImage::Paint(HDC dc) {
+  RECT r{0, 0, Width(), Height()};
+  ::FillRect(dc, &r, ButtonFaceBrush());
+  if (icon_) ::DrawIconEx(dc, 0, 0, icon_.Get(), 32, 32, 0, nullptr, DI_NORMAL);
+}
+
+TPaintBox::TPaintBox(TControl* parent, const TControlArgs& args) : TControl(parent, args) {
+  RegisterClassOnce("TPaintBox");
+  CreateHandle("TPaintBox", 0, 0);
+}
+
+void TPaintBox::Paint(HDC dc) {
+  RECT r{0, 0, Width(), Height()};
+  ::FillRect(dc, &r, ButtonFaceBrush());
+  if (!OnPaint) return;
+  TCanvas canvas(dc, Font());
+  OnPaint(canvas);
+}
+
+TGroupBox::TGroupBox(TControl* parent, const TControlArgs& args) : TControl(parent, args) {
+  RegisterClassOnce("TGroupBox", "BUTTON");
+  CreateHandle("TGroupBox", BS_GROUPBOX | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
+}
+
+TButton::TButton(TControl* parent, const TControlArgs& args) : TControl(parent, args) {
+  RegisterClassOnce("TButton", "BUTTON");
+  CreateHandle("TButton", BS_PUSHBUTTON | WS_TABSTOP, 0);
+}
+
+void TButton::Click() {
+  if (OnClick) OnClick();
+}
+
+void TButton::Notify(WORD code) {
+  if (code == BN_CLICKED) Click();
+}
+
+}  // namespace fw

@@ -1,0 +1,81 @@
+// The controls the wizard is made of. Each is its own window of a class named
+// after the control kind, so that accessibility tools and tests can find it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "framework/canvas.h"
+#include "framework/control.h"
+
+namespace fw {
+
+using TNotifyEvent = std::function<void()>;
+
+// A container with a raised one-pixel bevel and no caption.
+class TPanel : public TControl {
+ public:
+  TPanel(TControl* parent, const TControlArgs& args);
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void Paint(HDC dc) override;
+};
+
+// A line of text on the button face; with AutoSize it takes the size of its caption.
+class TLabel : public TControl {
+ public:
+  TLabel(TControl* parent, const TControlArgs& args, bool autoSize);
+  void SetCaption(const std::string& caption) override;
+
+ protected:
+  void Paint(HDC dc) override;
+
+ private:
+  void AdjustSize();
+  bool autoSize_;
+};
+
+// Shows one icon from the executable's resources, sized to the picture.
+class TImage : public TControl {
+ public:
+  TImage(TControl* parent, const TControlArgs& args, const char* iconResource);
+
+ protected:
+  void Paint(HDC dc) override;
+
+ private:
+  UniqueIcon icon_;
+};
+
+// A surface that its owner draws on through a canvas in OnPaint. Its window
+// text carries what it shows, for screen readers.
+class TPaintBox : public TControl {
+ public:
+  TPaintBox(TControl* parent, const TControlArgs& args);
+  std::function<void(TCanvas&)> OnPaint;
+
+ protected:
+  void Paint(HDC dc) override;
+};
+
+// A framed group with a caption, drawn by the system's button class.
+class TGroupBox : public TControl {
+ public:
+  TGroupBox(TControl* parent, const TControlArgs& args);
+};
+
+// A push button, drawn by the system's button class.
+class TButton : public TControl {
+ public:
+  TButton(TControl* parent, const TControlArgs& args);
+  bool IsTabStop() const override { return true; }
+  // Runs OnClick as a user's click would.
+  void Click();
+  TNotifyEvent OnClick;
+
+ protected:
+  void Notify(WORD code) override;
+};
+
+}  // namespace fw

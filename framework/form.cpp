@@ -1,0 +1,163 @@
+#include "framework/form.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "framework/application.h"
+#include "framework/controls.h"
+
+namespace fw {
+namespace {
+
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
+
+void CollectTabStops(const TControl& parent, std::vector<TControl*>& stops) {
+  std::vector<TControl*> children = parent.Children();
+  std::stable_sort(children.begin(), children.end(),
+                   [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
+  for (TControl* child : children) {
+    if (!child->Visible() || !child->Enabled()) continue;
+    if (child->IsTabStop()) stops.push_back(child);
+    CollectTabStops(*child, stops);
+  }
+}
+
+// The character after the single '&' of a caption, or 0.
+char AccessKeyOf(const std::string& caption) {
+  for (size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] != '&') return caption[i + 1];
+    ++i;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::vector<TControl*> TabStopsInOrder(const TControl& root) {
+  std::vector<TControl*> stops;
+  CollectTabStops(root, stops);
+  return stops;
+}
+
+TForm::TForm(const char* className, const TControlArgs& args, const char* iconResource)
+    : TControl(nullptr, args) {
+  HINSTANCE instance = ::GetModuleHandleA(nullptr);
+  icon_.Reset(static_cast<HICON>(::LoadImageA(instance, iconResource, IMAGE_ICON,
+                                              ::GetSystemMetrics(SM_CXICON),
+                                              ::GetSystemMetrics(SM_CYICON), 0)));
+  smallIcon_.Reset(static_cast<HICON>(::LoadImageA(instance, iconResource, IMAGE_ICON,
+                                                   ::GetSystemMetrics(SM_CXSMICON),
+                                                   ::GetSystemMetrics(SM_CYSMICON), 0)));
+  RegisterClassOnce(className);
+  CreateHandle(className, kFormStyle, kFormExStyle, Application.Handle());
+  RECT frame{0, 0, ScaleToScreen(args.Bounds.Width), ScaleToScreen(args.Bounds.Height)};
+  ::AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
+  SetBounds(0, 0, frame.right - frame.left, frame.bottom - frame.top);
+  ::SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.Get()));
+  ::SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.Get()));
+}
+
+TForm::~TForm() = default;
+
+void TForm::Show() {
+  int left = (::GetSystemMetrics(SM_CXSCREEN) - Width()) / 2;
+  int top = (::GetSystemMetrics(SM_CYSCREEN) - Height()) / 2;
+  ::SetWindowPos(Handle(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  if (OnShow) OnShow();
+  ::ShowWindow(Handle(), SW_SHOWNORMAL);
+  ::SetForegroundWindow(Handle());
+  std::vector<TControl*> stops = TabStopsInOrder(*this);
+  if (!stops.empty() && !Owns(::GetFocus())) stops.front()->SetFocus();
+  ::UpdateWindow(Handle());
+}
+
+void TForm::Close() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(canClose);
+  if (!canClose) return;
+  ::ShowWindow(Handle(), SW_HIDE);
+  if (Application.MainForm() == this) Application.Terminate();
+}
+
+bool TForm::Owns(HWND window) const {
+  return window && (window == Handle() || ::IsChild(Handle(), window));
+}
+
+void TForm::SelectNext(bool forward) {
+  std::vector<TControl*> stops = TabStopsInOrder(*this);
+  if (stops.empty()) return;
+  HWND focus = ::GetFocus();
+  auto current = std::find_if(stops.begin(), stops.end(),
+                              [focus](TControl* c) { return c->Handle() == focus; });
+  size_t index = 0;
+  if (current != stops.end()) {
+    size_t at = static_cast<size_t>(current - stops.begin());
+    index = forward ? (at + 1) % stops.size() : (at + stops.size() - 1) % stops.size();
+  } else if (!forward) {
+    index = stops.size() - 1;
+  }
+  stops[index]->SetFocus();
+}
+
+TButton* TForm::FindAccessKey(char key) const {
+  for (TControl* stop : TabStopsInOrder(*this)) {
+    auto* button = dynamic_cast<TButton*>(stop);
+    char own = button ? AccessKeyOf(button->Caption()) : 0;
+    if (own && std::toupper(static_cast<unsigned char>(own)) == std::toupper(static_cast<unsigned char>(key)))
+      return button;
+  }
+  return nullptr;
+}
+
+bool TForm::HandleDialogKey(const MSG& message) {
+  if (!Owns(message.hwnd)) return false;
+  bool alt = (::GetKeyState(VK_MENU) & 0x8000) != 0;
+  bool control = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && !alt && !control) {
+    SelectNext((::GetKeyState(VK_SHIFT) & 0x8000) == 0);
+    return true;
+  }
+  if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
+    if (auto* button = dynamic_cast<TButton*>(TControl::FromHandle(::GetFocus()))) {
+      button->Click();
+      return true;
+    }
+  }
+  if (message.message == WM_SYSCHAR) {
+    if (TButton* button = FindAccessKey(static_cast<char>(message.wParam))) {
+      button->SetFocus();
+      button->Click();
+      return true;
+    }
+  }
+  return false;
+}
+
+LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CLOSE:
+      Close();
+      return 0;
+    case WM_ACTIVATE:
+      // Keep the focused control across a deactivation, as a dialog does.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = ::GetFocus();
+        if (Owns(focus) && focus != Handle()) lastFocus_ = focus;
+      } else if (lastFocus_ && ::IsWindow(lastFocus_) && ::IsWindowEnabled(lastFocus_)) {
+        ::SetFocus(lastFocus_);
+        return 0;
+      }
+      break;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      ::SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+      return reinterpret_cast<LRESULT>(ButtonFaceBrush());
+    default:
+      break;
+  }
+  return TControl::HandleMessage(message, wParam, lParam);
+}
+
+}  // namespace fw

@@ -1,0 +1,51 @@
+// A top-level window that holds controls: fixed single border, system menu and
+// minimize box, centred on the screen when shown.
+#pragma once
+
+#include <functional>
+
+#include "framework/control.h"
+
+namespace fw {
+
+class TButton;
+
+class TForm : public TControl {
+ public:
+  // `args.Bounds` gives the client size; `className` names the window class.
+  TForm(const char* className, const TControlArgs& args, const char* iconResource);
+  ~TForm() override;
+
+  // Centres the window on the screen, shows it, gives the focus to the first
+  // tab stop and runs OnShow.
+  void Show();
+  // Asks OnCloseQuery; when closing is allowed, hides the window and, for the
+  // main window, ends the message loop.
+  void Close();
+
+  // Lets the form handle a keyboard message before it is dispatched: Tab and
+  // Shift+Tab move the focus in tab order, Alt with an access key and Enter on a
+  // button press that button. True when the message was used.
+  bool HandleDialogKey(const MSG& message);
+
+  std::function<void()> OnShow;
+  std::function<void(bool& canClose)> OnCloseQuery;
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void SelectNext(bool forward);
+  TButton* FindAccessKey(char key) const;
+  bool Owns(HWND window) const;
+
+  UniqueIcon icon_;
+  UniqueIcon smallIcon_;
+  HWND lastFocus_ = nullptr;
+};
+
+// The enabled and visible tab stops under `root`, each parent's children taken
+// by their tab order and entered depth first.
+std::vector<TControl*> TabStopsInOrder(const TControl& root);
+
+}  // namespace fw

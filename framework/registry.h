@@ -1,0 +1,52 @@
+// A registry object over one open key, raising ERegistryException with the
+// registry layer's texts when a value cannot be read or written.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "framework/exception.h"
+#include "framework/handles.h"
+
+namespace fw {
+
+class ERegistryException : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class TRegistry {
+ public:
+  // Root key HKEY_CURRENT_USER until set; `access` is used to open and create keys.
+  explicit TRegistry(REGSAM access = KEY_ALL_ACCESS) : access_(access) {}
+
+  void SetRootKey(HKEY root) { root_ = root; }
+  void SetAccess(REGSAM access) { access_ = access; }
+
+  // Opens `path` under the root key, creating it (non-volatile) when
+  // `canCreate`; the key open before is closed. True when opened.
+  bool OpenKey(const std::string& path, bool canCreate);
+  void CloseKey() { key_.Reset(); }
+
+  // The string value `name` as stored, up to its first zero; empty when absent
+  // or without data. Raises "Invalid data type for '<name>'" for data of a non-string type.
+  std::string ReadString(const std::string& name) const;
+  // The 32-bit integer value `name`. Raises "Failed to get data for '<name>'"
+  // when it cannot be read into 4 bytes, "Invalid data type for '<name>'" when
+  // it is not a 32-bit integer.
+  int ReadInteger(const std::string& name) const;
+  // Write REG_SZ (with its terminating zero) and REG_DWORD values. Raise
+  // "Failed to set data for '<name>'" when the write is refused.
+  void WriteString(const std::string& name, const std::string& value);
+  void WriteInteger(const std::string& name, int value);
+
+ private:
+  void WriteValue(const std::string& name, DWORD type, const void* data, DWORD size);
+
+  HKEY root_ = HKEY_CURRENT_USER;
+  REGSAM access_;
+  UniqueHkey key_;
+};
+
+}  // namespace fw

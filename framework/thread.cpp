@@ -1,0 +1,115 @@
+#include "framework/thread.h"
+
+#include <deque>
+#include <mutex>
+
+#include "framework/application.h"
+
+namespace fw {
+namespace {
+
+const DWORD kMainThreadId = ::GetCurrentThreadId();
+
+struct SyncRequest {
+  const std::function<void()>* call;
+  UniqueHandle done;
+};
+
+// Calls waiting for the main thread, and an event raised whenever one comes.
+struct SyncQueue {
+  std::mutex lock;
+  std::deque<SyncRequest*> pending;
+  UniqueHandle arrived{::CreateEventA(nullptr, FALSE, FALSE, nullptr)};
+};
+
+SyncQueue& Queue() {
+  static SyncQueue queue;
+  return queue;
+}
+
+SyncRequest* TakeNext() {
+  std::lock_guard<std::mutex> guard(Queue().lock);
+  if (Queue().pending.empty()) return nullptr;
+  SyncRequest* next = Queue().pending.front();
+  Queue().pending.pop_front();
+  return next;
+}
+
+void RunOnMainThread(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const std::exception& error) {
+    Application.HandleException(error);
+  }
+}
+
+void RunSynchronized(const std::function<void()>& call) {
+  if (::GetCurrentThreadId() == kMainThreadId) {
+    RunOnMainThread(call);
+    return;
+  }
+  SyncRequest request{&call, UniqueHandle(::CreateEventA(nullptr, TRUE, FALSE, nullptr))};
+  {
+    std::lock_guard<std::mutex> guard(Queue().lock);
+    Queue().pending.push_back(&request);
+  }
+  ::SetEvent(Queue().arrived.Get());
+  ::PostMessageA(Application.Handle(), kSynchronizeMessage, 0, 0);
+  ::WaitForSingleObject(request.done.Get(), INFINITE);
+}
+
+}  // namespace
+
+void CheckSynchronize() {
+  while (SyncRequest* request = TakeNext()) {
+    RunOnMainThread(*request->call);
+    ::SetEvent(request->done.Get());
+  }
+}
+
+TThread::TThread(bool createSuspended) : suspended_(createSuspended) {
+  handle_.Reset(::CreateThread(nullptr, 0, &TThread::ThreadProc, this,
+                               createSuspended ? CREATE_SUSPENDED : 0, nullptr));
+  if (!handle_) throw Exception("Thread creation error");
+}
+
+TThread::~TThread() {
+  Terminate();
+  if (suspended_) Resume();
+  WaitFor();
+}
+
+void TThread::Resume() {
+  suspended_ = false;
+  ::ResumeThread(handle_.Get());
+}
+
+void TThread::SetPriority(int priority) { ::SetThreadPriority(handle_.Get(), priority); }
+
+DWORD TThread::WaitFor() {
+  if (::GetCurrentThreadId() == kMainThreadId) {
+    HANDLE waits[2] = {handle_.Get(), Queue().arrived.Get()};
+    while (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) CheckSynchronize();
+  } else {
+    ::WaitForSingleObject(handle_.Get(), INFINITE);
+  }
+  DWORD code = 0;
+  ::GetExitCodeThread(handle_.Get(), &code);
+  return code;
+}
+
+void TThread::Synchronize(const std::function<void()>& call) { RunSynchronized(call); }
+
+DWORD WINAPI TThread::ThreadProc(void* parameter) {
+  auto* self = static_cast<TThread*>(parameter);
+  try {
+    if (!self->Terminated()) self->Execute();
+  } catch (const std::exception& error) {
+    std::string message = error.what();
+    RunSynchronized([&message] { Application.HandleException(Exception(message)); });
+  }
+  if (self->OnTerminate) RunSynchronized(self->OnTerminate);
+  return 0;
+}
+
+}  // namespace fw

@@ -1,0 +1,11 @@
+// How a run of the setup ended, as its process exit code.
+#pragma once
+
+enum class ExitCode : int {
+  kWizardRan = 0,            // this process showed the wizard until it closed
+  kHandedOver = 1,           // an elevated copy showed itself; this launch stepped aside
+  kRelaunchFailed = 2,       // elevation was refused or the shell could not start the copy
+  kCopyDidNotShow = 3,       // the relaunched copy did not show itself in time
+  kAnotherCopyRunning = 4,   // a relaunched copy already runs its wizard
+  kMutexFailed = 5,          // the hand-over mutex could not be created
+};

@@ -1,0 +1,29 @@
+#include "launch/handshake.h"
+
+namespace {
+// 51 attempts 100 ms apart: about 5.1 seconds for the copy to show itself.
+constexpr int kMaxFailedAttempts = 50;
+}  // namespace
+
+HandshakeRole RoleFromHandOverMutex(bool handleValid, DWORD lastError) {
+  if (lastError == ERROR_ALREADY_EXISTS || lastError == ERROR_ACCESS_DENIED)
+    return HandshakeRole::kRelaunchedCopy;
+  if (!handleValid) return HandshakeRole::kGiveUp;
+  return HandshakeRole::kFirstLaunch;
+}
+
+WaitOutcome OutcomeOfOpenAttempt(bool opened, DWORD lastError, int attempts) {
+  // An open that succeeds ends the wait at once, whatever the last error reads.
+  if (opened) return WaitOutcome::kCopyShown;
+  if (lastError == ERROR_ACCESS_DENIED) return WaitOutcome::kCopyElevated;
+  return attempts + 1 > kMaxFailedAttempts ? WaitOutcome::kGiveUp : WaitOutcome::kKeepWaiting;
+}
+
+std::string WithTrailingBackslash(const std::string& directory) {
+  if (!directory.empty() && directory.back() == '\\') return directory;
+  return directory + "\\";
+}
+
+std::string ProbePath(const std::string& programFilesDir) {
+  return WithTrailingBackslash(programFilesDir) + "BRV_SETUP";
+}

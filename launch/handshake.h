@@ -1,0 +1,33 @@
+// The decisions of the hand-over between a first, unelevated launch and the
+// elevated copy it starts, kept free of system calls.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Which side of the hand-over this process is on, from creating "PLUGINSETUP".
+enum class HandshakeRole {
+  kGiveUp,          // the mutex could not be had for another reason
+  kRelaunchedCopy,  // another launch holds it: this is the copy it started
+  kFirstLaunch,     // this process has just created it
+};
+
+HandshakeRole RoleFromHandOverMutex(bool handleValid, DWORD lastError);
+
+// What the first launch does after one attempt to open "SETUPPLUGIN".
+enum class WaitOutcome {
+  kCopyShown,     // the copy holds the mutex: stop waiting
+  kCopyElevated,  // the mutex exists but is the higher-rights copy's
+  kKeepWaiting,   // not there yet: sleep and try again
+  kGiveUp,        // tried long enough
+};
+
+// `attempts` counts the failed attempts before this one.
+WaitOutcome OutcomeOfOpenAttempt(bool opened, DWORD lastError, int attempts);
+
+// The programs folder with a trailing backslash and the probe folder's name.
+std::string ProbePath(const std::string& programFilesDir);
+
+// `directory` with a trailing backslash added when it has none.
+std::string WithTrailingBackslash(const std::string& directory);

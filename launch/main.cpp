@@ -1,0 +1,38 @@
+// Program entry of the setup.
+#include <windows.h>
+
+#include <memory>
+
+#include "framework/application.h"
+#include "launch/exit_codes.h"
+#include "launch/relaunch.h"
+#include "wizard/mainpas.h"
+
+namespace {
+
+// An installer is usually started, and elevated, from a downloads folder that
+// may hold planted DLLs: load system DLLs from the system folder only.
+// Looked up at run time, since systems without the call still run the setup.
+void RestrictDllSearchToSystemFolder() {
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
+  auto set = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+      reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDefaultDllDirectories")));
+  if (set) set(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+ExitCode RunWizard() {
+  fw::Application.Initialize();
+  fw::Application.SetTitle("Install");
+  // The window (and the copy worker it holds) lives until the process ends.
+  frmInstall = new TfrmInstall();
+  fw::Application.Run(*frmInstall);
+  return ExitCode::kWizardRan;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  RestrictDllSearchToSystemFolder();
+  return static_cast<int>(RunSetup(RunWizard));
+}

@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Draws the setup's two icons and writes them as .ico files beside this script.
+
+kelvara.ico: the window icon (16 and 32 pixels): a blue tile with a white "K".
+plug.ico:    the 32 x 32 picture beside the caption: a plug on an amber disc.
+Run it again after changing a drawing; the .ico files are committed.
+"""
+import os
+import struct
+
+
+def tile_with_k(size):
+    px = [[(0, 0, 0, 0)] * size for _ in range(size)]
+    margin = max(1, size // 16)
+    radius = size // 5
+    for y in range(size):
+        for x in range(size):
+            inside = margin <= x < size - margin and margin <= y < size - margin
+            cx = min(max(x, margin + radius), size - margin - radius - 1)
+            cy = min(max(y, margin + radius), size - margin - radius - 1)
+            if inside and (x - cx) ** 2 + (y - cy) ** 2 <= radius ** 2:
+                shade = 160 + (95 * y) // size
+                px[y][x] = (30, 70, shade, 255)
+    stroke = max(2, size // 8)
+    left = size * 5 // 16
+    top, bottom = size * 4 // 16, size * 12 // 16
+    for y in range(top, bottom):
+        for x in range(left, left + stroke):
+            px[y][x] = (255, 255, 255, 255)
+        # the two arms of the K meet at the middle of the stem
+        middle = (top + bottom) // 2
+        reach = abs(y - middle) * (size * 6 // 16) // (middle - top)
+        for x in range(left + stroke + reach - stroke // 2, left + stroke + reach + stroke // 2 + 1):
+            if x < size - margin:
+                px[y][x] = (255, 255, 255, 255)
+    return px
+
+
+def plug(size=32):
+    px = [[(0, 0, 0, 0)] * size for _ in range(size)]
+    c = (size - 1) / 2
+    for y in range(size):
+        for x in range(size):
+            if (x - c) ** 2 + (y - c) ** 2 <= (size / 2 - 1) ** 2:
+                px[y][x] = (250, 180, 40, 255)
+    dark = (60, 60, 70, 255)
+    for y in range(9, 20):          # the plug's body
+        for x in range(10, 22):
+            px[y][x] = dark
+    for y in range(4, 9):           # two pins
+        for x in (12, 13, 18, 19):
+            px[y][x] = (200, 200, 210, 255)
+    for y in range(20, 28):         # the cable
+        for x in (15, 16):
+            px[y][x] = dark
+    return px
+
+
+def bitmap_entry(px):
+    size = len(px)
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+    rows = b"".join(bytes(v for (r, g, b, a) in px[y] for v in (b, g, r, a)) for y in reversed(range(size)))
+    mask_row = ((size + 31) // 32) * 4
+    mask = bytearray()
+    for y in reversed(range(size)):
+        row = bytearray(mask_row)
+        for x in range(size):
+            if px[y][x][3] == 0:
+                row[x // 8] |= 0x80 >> (x % 8)
+        mask += row
+    return header + rows + bytes(mask)
+
+
+def write_ico(path, images):
+    blobs = [bitmap_entry(px) for px in images]
+    out = struct.pack("<HHH", 0, 1, len(blobs))
+    offset = 6 + 16 * len(blobs)
+    for px, blob in zip(images, blobs):
+        out += struct.pack("<BBBBHHII", len(px) % 256, len(px) % 256, 0, 0, 1, 32, len(blob), offset)
+        offset += len(blob)
+    with open(path, "wb") as f:
+        f.write(out + b"".join(blobs))
+
+
+here = os.path.dirname(os.path.abspath(__file__))
+write_ico(os.path.join(here, "kelvara.ico"), [tile_with_k(16), tile_with_k(32)])
+write_ico(os.path.join(here, "plug.ico"), [plug(32)])

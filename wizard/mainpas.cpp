@@ -1,0 +1,95 @@
+#include "wizard/mainpas.h"
+
+#include <shellapi.h>
+
+#include "framework/application.h"
+#include "resources/install_form.h"
+#include "resources/resource_names.h"
+#include "wizard/maker_links.h"
+#include "wizard/page_texts.h"
+#include "wizard/plugin_info.h"
+
+// This module's lifetime objects: created empty at start, freed at the end.
+fw::TStringList PluginFiles;
+std::string HostDir;
+TfrmInstall* frmInstall = nullptr;
+
+namespace {
+
+constexpr int kCaptionGap = 8;
+
+fw::TControlArgs FormArgs() { return LoadInstallForm().Form; }
+
+void OpenAddress(const std::string& address) {
+  ::ShellExecuteA(fw::Application.Handle(), "open", address.c_str(), "", "", SW_SHOWNORMAL);
+}
+
+}  // namespace
+
+TfrmInstall::TfrmInstall() : fw::TForm("TfrmInstall", FormArgs(), IDI_SETUP_WINDOW) {
+  CreateControls();
+  ConnectEvents();
+  FormCreate();
+}
+
+void TfrmInstall::CreateControls() {
+  const InstallFormDescription d = LoadInstallForm();
+  // Within each parent, created (and so stacked) in the order of the description.
+  pnlMain = std::make_unique<fw::TPanel>(this, d.PnlMain);
+  lblCaption = std::make_unique<fw::TLabel>(pnlMain.get(), d.LblCaption, true);
+  imgLabel = std::make_unique<fw::TImage>(pnlMain.get(), d.ImgLabel, IDI_SETUP_PICTURE);
+  pnlProgress = std::make_unique<fw::TPanel>(pnlMain.get(), d.PnlProgress);
+  pb = std::make_unique<fw::TPaintBox>(pnlProgress.get(), d.Pb);
+  pb->Tag = d.PbTag;
+  Label2 = std::make_unique<fw::TLabel>(pnlProgress.get(), d.Label2, false);
+  Label3 = std::make_unique<fw::TLabel>(pnlProgress.get(), d.Label3, false);
+  gbxProgress = std::make_unique<fw::TGroupBox>(pnlProgress.get(), d.GbxProgress);
+  gProgress = std::make_unique<fw::TGauge>(gbxProgress.get(), d.GProgress);
+  btnDownLoad = std::make_unique<fw::TButton>(pnlProgress.get(), d.BtnDownLoad);
+  btnHomePage = std::make_unique<fw::TButton>(pnlProgress.get(), d.BtnHomePage);
+  btnNext = std::make_unique<fw::TButton>(this, d.BtnNext);
+  btnCancel = std::make_unique<fw::TButton>(this, d.BtnCancel);
+}
+
+void TfrmInstall::ConnectEvents() {
+  btnCancel->OnClick = [this] { btnCancelClick(); };
+  btnNext->OnClick = [this] { btnNextClick(); };
+  btnDownLoad->OnClick = [this] { btnDownLoadClick(); };
+  btnHomePage->OnClick = [this] { btnHomePageClick(); };
+  pb->OnPaint = [this](fw::TCanvas& canvas) { pbPaint(canvas); };
+  OnShow = [this] { FormShow(); };
+  OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
+}
+
+void TfrmInstall::FormCreate() {
+  PageText = kWelcomeText;
+  CopyDone = false;
+  Page = 0;
+  FillPluginFiles();
+}
+
+void TfrmInstall::FormShow() {
+  lblCaption->SetCaption("Kelvara V1.5 Install ");
+  int left = (pnlMain->Width() - imgLabel->Width() - lblCaption->Width() - kCaptionGap) / 2;
+  imgLabel->SetLeft(left);
+  lblCaption->SetLeft(left + imgLabel->Width() + kCaptionGap);
+}
+
+void TfrmInstall::FormCloseQuery(bool& CanClose) {
+  if (Page != 3) {
+    CanClose = fw::Application.MessageBox("Are you sure you want to quit?", "Confirmation",
+                                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES;
+  }
+}
+
+void TfrmInstall::btnCancelClick() { Close(); }
+
+void TfrmInstall::btnNextClick() { NextStep(); }
+
+void TfrmInstall::btnDownLoadClick() { OpenAddress(DownloadAddress()); }
+
+void TfrmInstall::btnHomePageClick() { OpenAddress(HomePageAddress()); }
+
+void TfrmInstall::pbPaint(fw::TCanvas& /*canvas*/) {}
+
+void TfrmInstall::NextStep() {}

@@ -1,0 +1,3 @@
+#include "wizard/plugin_info.h"
+
+void FillPluginFiles() { PluginFiles.Add("\\Kelvmark.plgn"); }
