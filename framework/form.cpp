@@ -69,7 +69,7 @@ void TForm::Show() {
   ::ShowWindow(Handle(), SW_SHOWNORMAL);
   ::SetForegroundWindow(Handle());
   std::vector<TControl*> stops = TabStopsInOrder(*this);
-  if (!stops.empty() && !Owns(::GetFocus())) stops.front()->SetFocus();
+  if (!stops.empty() && !::IsChild(Handle(), ::GetFocus())) stops.front()->SetFocus();
   ::UpdateWindow(Handle());
 }
 

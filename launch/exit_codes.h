@@ -8,4 +8,5 @@ enum class ExitCode : int {
   kCopyDidNotShow = 3,       // the relaunched copy did not show itself in time
   kAnotherCopyRunning = 4,   // a relaunched copy already runs its wizard
   kMutexFailed = 5,          // the hand-over mutex could not be created
+  kWindowFailed = 6,         // the wizard window could not be made
 };

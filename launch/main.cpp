@@ -24,8 +24,13 @@ void RestrictDllSearchToSystemFolder() {
 ExitCode RunWizard() {
   fw::Application.Initialize();
   fw::Application.SetTitle("Install");
-  // The window (and the copy worker it holds) lives until the process ends.
-  frmInstall = new TfrmInstall();
+  try {
+    // The window (and the copy worker it holds) lives until the process ends.
+    frmInstall = new TfrmInstall();
+  } catch (const std::exception& error) {
+    fw::Application.HandleException(error);
+    return ExitCode::kWindowFailed;
+  }
   fw::Application.Run(*frmInstall);
   return ExitCode::kWizardRan;
 }

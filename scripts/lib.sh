@@ -1,0 +1,59 @@
+# Shared steps of the project's scripts. Source it; it sets `root`.
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+packages=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+          googletest wine64 fonts-wine xvfb imagemagick e2fsprogs)
+
+# Installs what the build and the tests need, when anything is missing.
+install_dependencies() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    apt-get update -q >/dev/null
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+}
+
+# Debian's wine64 puts no command on the PATH; its loader lives here.
+wine64_loader() {
+  dpkg -L wine64 | grep -E '/wine64$' | head -n 1
+}
+
+# Configures and builds one bitness into build/<arch>.
+build_arch() {
+  local arch=$1; shift
+  cmake -S "$root" -B "$root/build/$arch" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake --build "$root/build/$arch"
+}
+
+# Starts a virtual X display for Wine's windows and exports DISPLAY; it is
+# stopped when the calling script exits.
+start_virtual_display() {
+  local n
+  for n in $(seq 91 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+  done
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  trap 'kill $xvfb_pid 2>/dev/null' EXIT
+  for _ in $(seq 100); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    sleep 0.1
+  done
+  export DISPLAY=":$n"
+}
+
+# Makes the Wine prefix at $WINEPREFIX once, quietly, without Mono or Gecko.
+prepare_wine_prefix() {
+  local wine
+  wine=$(wine64_loader)
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Creating the Wine prefix $WINEPREFIX"
+    WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot -i >/dev/null 2>&1 || true
+  fi
+  WINEDEBUG=-all "$(dirname "$wine")/wineserver" -w
+}

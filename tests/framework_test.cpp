@@ -1,0 +1,283 @@
+// The class library the wizard is built on: the default exception handler, the
+// thread class's calls to the main thread, the registry object and the gauge.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "framework/application.h"
+#include "framework/controls.h"
+#include "framework/form.h"
+#include "framework/gauge.h"
+#include "framework/registry.h"
+#include "framework/thread.h"
+#include "tests/support/windows_under_test.h"
+
+using namespace testing_support;
+
+namespace {
+
+void EnsureApplication() {
+  static bool initialized = false;
+  if (!initialized) fw::Application.Initialize();
+  initialized = true;
+  fw::Application.SetTitle("Install");
+}
+
+// Runs this thread's messages until `done` holds or 20 seconds pass.
+bool PumpUntil(const std::function<bool()>& done) {
+  DWORD start = ::GetTickCount();
+  MSG message;
+  while (!done()) {
+    if (::GetTickCount() - start > 20000) return false;
+    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageA(&message);
+    }
+    ::Sleep(10);
+  }
+  return true;
+}
+
+fw::TControlArgs Args(fw::TBounds bounds, const char* caption = "") {
+  fw::TControlArgs args;
+  args.Bounds = bounds;
+  args.Caption = caption;
+  args.Id = 1;
+  return args;
+}
+
+TEST(ExceptionMessageText, AddsAPeriodOnlyAfterBytesAbovePeriod) {
+  struct Case {
+    const char* message;
+    const char* shown;
+  } cases[] = {
+      {"Failed", "Failed."},
+      {"Code 5", "Code 5."},
+      {"Failed to set data for 'SourceFile1'", "Failed to set data for 'SourceFile1'"},
+      {"Error (5)", "Error (5)"},
+      {"Ends in a blank ", "Ends in a blank "},
+      {"Stop!", "Stop!"},
+      {"", ""},
+      {"Caf\xE9", "Caf\xE9."},
+      {"Already.", "Already."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fw::ExceptionMessageText(c.message), c.shown) << c.message;
+}
+
+TEST(DefaultExceptionHandler, AnExceptionFromAClickIsShownAndTheProgramGoesOn) {
+  EnsureApplication();
+  fw::TForm form("TTestForm", Args({0, 0, 200, 100}, "Test"), "NOICON");
+  fw::TButton button(&form, Args({10, 10, 80, 25}, "Go"));
+  int clicks = 0;
+  button.OnClick = [&] {
+    ++clicks;
+    throw fw::Exception("Failed to get data for 'VersionHi'");
+  };
+  form.Show();
+
+  std::string caption, text;
+  std::atomic<bool> answered{false};
+  std::thread user([&] {
+    HWND box = WaitForMessageBox(::GetCurrentProcessId());
+    if (box) {
+      caption = WindowText(box);
+      text = MessageBoxText(box);
+      Answer(box, IDOK);
+    }
+    answered = true;
+  });
+  ClickButton(button.Handle());
+  EXPECT_TRUE(PumpUntil([&] { return answered.load(); }));
+  user.join();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(caption, "Install");
+  EXPECT_EQ(text, "Failed to get data for 'VersionHi'");
+  // The window is still there and works.
+  EXPECT_TRUE(::IsWindow(form.Handle()));
+  ClickButton(button.Handle());
+  std::thread secondUser([&] {
+    if (HWND box = WaitForMessageBox(::GetCurrentProcessId())) Answer(box, IDOK);
+  });
+  EXPECT_TRUE(PumpUntil([&] { return clicks == 2 && !FindTopLevel("#32770", ::GetCurrentProcessId()); }));
+  secondUser.join();
+}
+
+// A thread whose body asks the main thread for calls and records where they ran.
+class RecordingThread : public fw::TThread {
+ public:
+  RecordingThread() : fw::TThread(true) {}
+  std::vector<DWORD> callThreads;
+  std::atomic<bool> bodyRan{false};
+  bool loopUntilTerminated = false;
+
+ protected:
+  void Execute() override {
+    bodyRan = true;
+    for (int i = 0; i < 3; ++i) Synchronize([this] { callThreads.push_back(::GetCurrentThreadId()); });
+    while (loopUntilTerminated && !Terminated()) ::Sleep(1);
+  }
+};
+
+TEST(Thread, WaitForServesTheCallsTheThreadWaitsForAndRaisesTheTerminationEvent) {
+  EnsureApplication();
+  RecordingThread worker;
+  DWORD terminationThread = 0;
+  worker.OnTerminate = [&] { terminationThread = ::GetCurrentThreadId(); };
+  worker.SetPriority(THREAD_PRIORITY_NORMAL);
+  worker.Resume();
+  worker.WaitFor();
+  EXPECT_EQ(worker.callThreads, std::vector<DWORD>(3, ::GetCurrentThreadId()));
+  EXPECT_EQ(terminationThread, ::GetCurrentThreadId());
+}
+
+TEST(Thread, AStopRequestedBeforeTheStartSkipsTheBodyButNotTheTerminationEvent) {
+  EnsureApplication();
+  RecordingThread worker;
+  bool terminated = false;
+  worker.OnTerminate = [&] { terminated = true; };
+  worker.Terminate();
+  worker.Resume();
+  worker.WaitFor();
+  EXPECT_FALSE(worker.bodyRan);
+  EXPECT_TRUE(terminated);
+}
+
+TEST(Thread, TheBodySeesTheStopFlag) {
+  EnsureApplication();
+  RecordingThread worker;
+  worker.loopUntilTerminated = true;
+  worker.Resume();
+  ASSERT_TRUE(PumpUntil([&] { return worker.callThreads.size() == 3; }));
+  worker.Terminate();
+  worker.WaitFor();
+  EXPECT_TRUE(worker.bodyRan);
+}
+
+TEST(Gauge, KeepsItsProgressWithinRangeAndShowsThePercentage) {
+  EnsureApplication();
+  fw::TForm form("TTestForm", Args({0, 0, 200, 100}), "NOICON");
+  fw::TGauge gauge(&form, Args({8, 20, 150, 20}));
+  struct Case {
+    int value;
+    int progress;
+    const char* text;
+  } cases[] = {{38, 38, "38%"}, {150, 100, "100%"}, {-5, 0, "0%"}, {76, 76, "76%"}};
+  for (const Case& c : cases) {
+    gauge.SetProgress(c.value);
+    EXPECT_EQ(gauge.Progress(), c.progress);
+    EXPECT_EQ(WindowText(gauge.Handle()), c.text);
+  }
+}
+
+// The registry object against a scratch key of the current user.
+class RegistryTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kKey = "Software\\KelvaraSetupTests\\Registry";
+  void SetUp() override {
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
+    ::RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &raw_, nullptr);
+    key_.Reset(raw_);
+  }
+  void TearDown() override {
+    key_.Reset();
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
+  }
+  void Put(const char* name, DWORD type, const void* data, DWORD size) {
+    ASSERT_EQ(::RegSetValueExA(key_.Get(), name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+  }
+  fw::TRegistry Opened(REGSAM access) {
+    fw::TRegistry registry(access);
+    registry.SetRootKey(HKEY_CURRENT_USER);
+    EXPECT_TRUE(registry.OpenKey(kKey, false));
+    return registry;
+  }
+  static std::string ErrorOf(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const fw::ERegistryException& error) {
+      return error.what();
+    }
+    return "";
+  }
+
+  HKEY raw_ = nullptr;
+  fw::UniqueHkey key_;
+};
+
+TEST_F(RegistryTest, ReadStringTakesStringsAsStoredAndRefusesOtherData) {
+  DWORD number = 7;
+  Put("plain", REG_SZ, "C:\\Brisvale", 12);
+  Put("expandable", REG_EXPAND_SZ, "%ProgramFiles%\\Brisvale", 25);
+  Put("zero inside", REG_SZ, "ab\0cd", 6);
+  Put("empty binary", REG_BINARY, "", 0);
+  Put("number", REG_DWORD, &number, 4);
+  fw::TRegistry registry = Opened(KEY_READ);
+  EXPECT_EQ(registry.ReadString("plain"), "C:\\Brisvale");
+  EXPECT_EQ(registry.ReadString("expandable"), "%ProgramFiles%\\Brisvale");
+  EXPECT_EQ(registry.ReadString("zero inside"), "ab");
+  EXPECT_EQ(registry.ReadString("empty binary"), "");
+  EXPECT_EQ(registry.ReadString("absent"), "");
+  EXPECT_EQ(ErrorOf([&] { registry.ReadString("number"); }), "Invalid data type for 'number'");
+}
+
+TEST_F(RegistryTest, ReadIntegerTakesOnly32BitIntegers) {
+  DWORD minusOne = 0xFFFFFFFF;
+  ULONGLONG wide = 1;
+  Put("dword", REG_DWORD, &minusOne, 4);
+  Put("qword", REG_QWORD, &wide, 8);
+  Put("binary4", REG_BINARY, "abcd", 4);
+  Put("text", REG_SZ, "1", 2);
+  fw::TRegistry registry = Opened(KEY_READ);
+  EXPECT_EQ(registry.ReadInteger("dword"), -1);
+  EXPECT_EQ(ErrorOf([&] { registry.ReadInteger("absent"); }), "Failed to get data for 'absent'");
+  EXPECT_EQ(ErrorOf([&] { registry.ReadInteger("qword"); }), "Failed to get data for 'qword'");
+  EXPECT_EQ(ErrorOf([&] { registry.ReadInteger("binary4"); }), "Invalid data type for 'binary4'");
+  EXPECT_EQ(ErrorOf([&] { registry.ReadInteger("text"); }), "Invalid data type for 'text'");
+  registry.CloseKey();
+  EXPECT_EQ(ErrorOf([&] { registry.ReadInteger("dword"); }), "Failed to get data for 'dword'");
+}
+
+TEST_F(RegistryTest, WritesStringsWithTheirZeroAndIntegersAsDwords) {
+  fw::TRegistry registry;
+  registry.SetRootKey(HKEY_CURRENT_USER);
+  ASSERT_TRUE(registry.OpenKey(std::string(kKey) + "\\Created", true));
+  registry.WriteString("name", "Kelvara V1.5");
+  registry.WriteInteger("minor", 5);
+  registry.CloseKey();
+
+  fw::UniqueHkey created;
+  HKEY raw = nullptr;
+  ASSERT_EQ(::RegOpenKeyExA(key_.Get(), "Created", 0, KEY_READ, &raw), ERROR_SUCCESS);
+  created.Reset(raw);
+  char text[64] = {};
+  DWORD type = 0, size = sizeof(text);
+  ASSERT_EQ(::RegQueryValueExA(created.Get(), "name", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(size, 13u);
+  EXPECT_STREQ(text, "Kelvara V1.5");
+  DWORD minor = 0;
+  size = sizeof(minor);
+  ASSERT_EQ(::RegQueryValueExA(created.Get(), "minor", nullptr, &type, reinterpret_cast<BYTE*>(&minor), &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(minor, 5u);
+}
+
+TEST_F(RegistryTest, ARefusedWriteRaisesTheSetDataError) {
+  fw::TRegistry registry = Opened(KEY_READ);
+  EXPECT_EQ(ErrorOf([&] { registry.WriteString("SourceFile1", "x"); }), "Failed to set data for 'SourceFile1'");
+  EXPECT_EQ(ErrorOf([&] { registry.WriteInteger("VersionPlgnHi", 1); }), "Failed to set data for 'VersionPlgnHi'");
+}
+
+TEST_F(RegistryTest, OpenKeyCreatesOnlyWhenAsked) {
+  fw::TRegistry registry(KEY_READ);
+  registry.SetRootKey(HKEY_CURRENT_USER);
+  EXPECT_FALSE(registry.OpenKey(std::string(kKey) + "\\Missing", false));
+  registry.SetAccess(KEY_ALL_ACCESS);
+  EXPECT_TRUE(registry.OpenKey(std::string(kKey) + "\\Missing", true));
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// The start of the setup: the probe of the programs folder and the hand-over
+// to an elevated copy, with real processes, mutexes and folders under Wine.
+#include <gtest/gtest.h>
+
+#include "launch/exit_codes.h"
+#include "launch/handshake.h"
+#include "launch/relaunch.h"
+#include "tests/support/installer_process.h"
+#include "tests/support/windows_under_test.h"
+
+using namespace testing_support;
+
+namespace {
+
+constexpr DWORD kExitWaitMs = 20000;
+
+DWORD Code(ExitCode code) { return static_cast<DWORD>(code); }
+
+// Closes a wizard on its welcome page as a user would: close box, then Yes.
+void CloseWizard(HWND wizard, DWORD processId) {
+  ::PostMessageA(wizard, WM_CLOSE, 0, 0);
+  HWND question = WaitForMessageBox(processId);
+  ASSERT_NE(question, nullptr);
+  Answer(question, IDYES);
+}
+
+class LaunchTest : public ::testing::Test {
+ protected:
+  void SetUp() override { EndStraySetups(); }
+  void TearDown() override { EndStraySetups(); }
+};
+
+TEST(HandshakeDecisions, RoleFromHandOverMutex) {
+  struct Case {
+    bool handleValid;
+    DWORD error;
+    HandshakeRole role;
+  } cases[] = {
+      {true, ERROR_SUCCESS, HandshakeRole::kFirstLaunch},
+      {true, ERROR_ALREADY_EXISTS, HandshakeRole::kRelaunchedCopy},
+      {false, ERROR_ACCESS_DENIED, HandshakeRole::kRelaunchedCopy},
+      {false, ERROR_INVALID_HANDLE, HandshakeRole::kGiveUp},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RoleFromHandOverMutex(c.handleValid, c.error), c.role) << c.handleValid << " " << c.error;
+}
+
+TEST(HandshakeDecisions, WaitEndsAtOnceOnOpenAndGivesUpAfter51Attempts) {
+  // An open that succeeds ends the wait even when the last error still reads 2.
+  EXPECT_EQ(OutcomeOfOpenAttempt(true, ERROR_FILE_NOT_FOUND, 0), WaitOutcome::kCopyShown);
+  EXPECT_EQ(OutcomeOfOpenAttempt(false, ERROR_ACCESS_DENIED, 7), WaitOutcome::kCopyElevated);
+  EXPECT_EQ(OutcomeOfOpenAttempt(false, ERROR_FILE_NOT_FOUND, 49), WaitOutcome::kKeepWaiting);
+  EXPECT_EQ(OutcomeOfOpenAttempt(false, ERROR_FILE_NOT_FOUND, 50), WaitOutcome::kGiveUp);
+}
+
+TEST(HandshakeDecisions, ProbePathAddsOneBackslash) {
+  EXPECT_EQ(ProbePath("C:\\Program Files"), "C:\\Program Files\\BRV_SETUP");
+  EXPECT_EQ(ProbePath("C:\\"), "C:\\BRV_SETUP");
+}
+
+TEST_F(LaunchTest, ProgramsFolderIsFound) {
+  std::string folder = GetProgramFilesDir();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_NE(::GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(LaunchTest, PassingTheProbeRunsTheWizardHereAndLeavesNoProbeFolder) {
+  InstallerProcess setup = InstallerProcess::Start();
+  HWND wizard = WaitForWizard(setup.Id());
+  ASSERT_NE(wizard, nullptr);
+  EXPECT_EQ(::GetFileAttributesA(ProbePath(GetProgramFilesDir()).c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(MutexExists("PLUGINSETUP"));
+  EXPECT_FALSE(MutexExists("SETUPPLUGIN"));
+  CloseWizard(wizard, setup.Id());
+  EXPECT_EQ(setup.WaitForExit(kExitWaitMs), Code(ExitCode::kWizardRan));
+}
+
+TEST_F(LaunchTest, FailingTheProbeRelaunchesACopyThatRunsTheWizard) {
+  LeftoverProbeFolder leftover;
+  InstallerProcess first = InstallerProcess::Start();
+
+  // The copy started through "runas" fails the probe too, meets "PLUGINSETUP"
+  // and runs the wizard in its own process while holding "SETUPPLUGIN".
+  HWND wizard = WaitForWindow([&] { return FindTopLevel("TfrmInstall", 0, first.Id()); });
+  ASSERT_NE(wizard, nullptr);
+  DWORD copyId = 0;
+  ::GetWindowThreadProcessId(wizard, &copyId);
+  EXPECT_NE(copyId, first.Id());
+  EXPECT_TRUE(MutexExists("SETUPPLUGIN"));
+
+  // The first launch saw the copy and stepped aside without waiting out its 5 seconds.
+  EXPECT_EQ(first.WaitForExit(kExitWaitMs), Code(ExitCode::kHandedOver));
+  EXPECT_EQ(FindTopLevel("TfrmInstall", first.Id()), nullptr);
+  EXPECT_NE(::IsWindow(wizard), FALSE);
+
+  fw::UniqueHandle copy(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, copyId));
+  CloseWizard(wizard, copyId);
+  ASSERT_EQ(::WaitForSingleObject(copy.Get(), kExitWaitMs), WAIT_OBJECT_0);
+  DWORD copyCode = 99;
+  ::GetExitCodeProcess(copy.Get(), &copyCode);
+  EXPECT_EQ(copyCode, Code(ExitCode::kWizardRan));
+  EXPECT_FALSE(MutexExists("SETUPPLUGIN"));
+}
+
+TEST_F(LaunchTest, ALaunchWhileAnotherWaitsForItsCopyRunsItsOwnWizard) {
+  LeftoverProbeFolder leftover;
+  HeldMutex waitingFirstLaunch("PLUGINSETUP");
+  ASSERT_TRUE(waitingFirstLaunch.IsValid());
+
+  InstallerProcess setup = InstallerProcess::Start();
+  HWND wizard = WaitForWizard(setup.Id());
+  ASSERT_NE(wizard, nullptr);
+  EXPECT_TRUE(MutexExists("SETUPPLUGIN"));
+  CloseWizard(wizard, setup.Id());
+  EXPECT_EQ(setup.WaitForExit(kExitWaitMs), Code(ExitCode::kWizardRan));
+}
+
+TEST_F(LaunchTest, ACopyThatFindsAnotherCopysWizardEndsWithoutAWindow) {
+  LeftoverProbeFolder leftover;
+  HeldMutex waitingFirstLaunch("PLUGINSETUP");
+  HeldMutex runningCopy("SETUPPLUGIN");
+
+  InstallerProcess setup = InstallerProcess::Start();
+  EXPECT_EQ(setup.WaitForExit(kExitWaitMs), Code(ExitCode::kAnotherCopyRunning));
+  EXPECT_EQ(FindTopLevel("TfrmInstall", 0), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The 32-bit release installer, checked by reading the file: a PE32 GUI
+// executable for i386 that needs only Windows' own DLLs and carries its
+// payload, icons and manifest.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/installer_process.h"
+
+using namespace testing_support;
+
+namespace {
+
+std::vector<unsigned char> ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// Just enough of the PE format to read the headers and the import table.
+class PeImage {
+ public:
+  explicit PeImage(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
+
+  bool HasPeSignature() const {
+    return bytes_.size() > 0x40 && bytes_[0] == 'M' && bytes_[1] == 'Z' && At<DWORD>(PeOffset()) == 0x00004550;
+  }
+  WORD Machine() const { return File().Machine; }
+  WORD OptionalMagic() const { return At<WORD>(OptionalOffset()); }
+  WORD Subsystem() const { return Optional32().Subsystem; }
+  bool IsDll() const { return (File().Characteristics & IMAGE_FILE_DLL) != 0; }
+
+  std::set<std::string> ImportedDlls() const {
+    std::set<std::string> names;
+    const IMAGE_DATA_DIRECTORY& imports = Optional32().DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (size_t at = ToOffset(imports.VirtualAddress);; at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+      auto descriptor = At<IMAGE_IMPORT_DESCRIPTOR>(at);
+      if (descriptor.Name == 0) break;
+      names.insert(Lower(reinterpret_cast<const char*>(&bytes_.at(ToOffset(descriptor.Name)))));
+    }
+    return names;
+  }
+
+ private:
+  template <class T>
+  T At(size_t offset) const {
+    T value{};
+    if (offset + sizeof(T) <= bytes_.size()) std::memcpy(&value, &bytes_[offset], sizeof(T));
+    return value;
+  }
+  size_t PeOffset() const { return At<DWORD>(0x3C); }
+  IMAGE_FILE_HEADER File() const { return At<IMAGE_FILE_HEADER>(PeOffset() + 4); }
+  size_t OptionalOffset() const { return PeOffset() + 4 + sizeof(IMAGE_FILE_HEADER); }
+  IMAGE_OPTIONAL_HEADER32 Optional32() const { return At<IMAGE_OPTIONAL_HEADER32>(OptionalOffset()); }
+  size_t ToOffset(DWORD rva) const {
+    size_t sections = OptionalOffset() + File().SizeOfOptionalHeader;
+    for (WORD i = 0; i < File().NumberOfSections; ++i) {
+      auto section = At<IMAGE_SECTION_HEADER>(sections + i * sizeof(IMAGE_SECTION_HEADER));
+      if (rva >= section.VirtualAddress && rva < section.VirtualAddress + section.Misc.VirtualSize)
+        return rva - section.VirtualAddress + section.PointerToRawData;
+    }
+    return bytes_.size();
+  }
+
+  std::vector<unsigned char> bytes_;
+};
+
+// The release image loaded as data, so that its resources can be read.
+class ReleaseResources {
+ public:
+  ReleaseResources()
+      : module_(::LoadLibraryExA(ReleaseExePath().c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
+  ~ReleaseResources() {
+    if (module_) ::FreeLibrary(module_);
+  }
+  bool Loaded() const { return module_ != nullptr; }
+  std::string Bytes(LPCSTR name, LPCSTR type) const {
+    HRSRC found = ::FindResourceA(module_, name, type);
+    if (!found) return std::string();
+    HGLOBAL loaded = ::LoadResource(module_, found);
+    return std::string(static_cast<const char*>(::LockResource(loaded)), ::SizeofResource(module_, found));
+  }
+
+ private:
+  HMODULE module_;
+};
+
+TEST(ReleaseImage, IsAPe32GuiExecutableForI386) {
+  PeImage image(ReadFileBytes(ReleaseExePath()));
+  ASSERT_TRUE(image.HasPeSignature()) << ReleaseExePath() << " (run scripts/build first)";
+  EXPECT_EQ(image.Machine(), IMAGE_FILE_MACHINE_I386);
+  EXPECT_EQ(image.OptionalMagic(), IMAGE_NT_OPTIONAL_HDR32_MAGIC);
+  EXPECT_EQ(image.Subsystem(), IMAGE_SUBSYSTEM_WINDOWS_GUI);
+  EXPECT_FALSE(image.IsDll());
+}
+
+TEST(ReleaseImage, ImportsOnlyWindowsSystemDlls) {
+  const std::set<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll",
+                                        "comctl32.dll", "advapi32.dll", "msvcrt.dll"};
+  std::set<std::string> imported = PeImage(ReadFileBytes(ReleaseExePath())).ImportedDlls();
+  ASSERT_FALSE(imported.empty());
+  for (const std::string& dll : imported) EXPECT_TRUE(system.count(dll)) << dll;
+}
+
+TEST(ReleaseImage, CarriesThe32BitPayloadAsFile1) {
+  ReleaseResources resources;
+  ASSERT_TRUE(resources.Loaded());
+  std::string payload = resources.Bytes("FILE1", MAKEINTRESOURCEA(10));
+  std::vector<unsigned char> expected = ReadFileBytes(ReleasePayloadPath());
+  ASSERT_FALSE(expected.empty()) << ReleasePayloadPath();
+  EXPECT_EQ(payload, std::string(expected.begin(), expected.end()));
+  PeImage plugin(std::vector<unsigned char>(payload.begin(), payload.end()));
+  EXPECT_TRUE(plugin.HasPeSignature());
+  EXPECT_EQ(plugin.Machine(), IMAGE_FILE_MACHINE_I386);
+  EXPECT_TRUE(plugin.IsDll());
+}
+
+TEST(ReleaseImage, CarriesTheIconsAndTheManifest) {
+  ReleaseResources resources;
+  ASSERT_TRUE(resources.Loaded());
+  EXPECT_FALSE(resources.Bytes("MAINICON", MAKEINTRESOURCEA(14)).empty());
+  EXPECT_FALSE(resources.Bytes("PLUGICON", MAKEINTRESOURCEA(14)).empty());
+  std::string manifest = resources.Bytes(MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+  EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("uiAccess=\"false\""), std::string::npos);
+  EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+}
+
+}  // namespace

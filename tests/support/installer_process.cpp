@@ -1,0 +1,78 @@
+#include "tests/support/installer_process.h"
+
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "launch/handshake.h"
+#include "launch/relaunch.h"
+
+namespace testing_support {
+
+std::string WinePath(const std::string& unixPath) {
+  std::string path = "Z:" + unixPath;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+std::string SetupExePath() { return WinePath(KELVARA_SETUP_EXE); }
+std::string ReleaseExePath() { return WinePath(KELVARA_RELEASE_EXE); }
+std::string ReleasePayloadPath() { return WinePath(KELVARA_RELEASE_PAYLOAD); }
+
+InstallerProcess InstallerProcess::Start(const std::string& directory) {
+  std::string exe = SetupExePath();
+  std::string commandLine = "\"" + exe + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info{};
+  if (!::CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        directory.empty() ? nullptr : directory.c_str(), &startup, &info))
+    return InstallerProcess(fw::UniqueHandle(), 0);
+  ::CloseHandle(info.hThread);
+  return InstallerProcess(fw::UniqueHandle(info.hProcess), info.dwProcessId);
+}
+
+InstallerProcess::~InstallerProcess() {
+  if (process_ && ::WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT) {
+    ::TerminateProcess(process_.Get(), 99);
+    ::WaitForSingleObject(process_.Get(), 5000);
+  }
+}
+
+std::optional<DWORD> InstallerProcess::WaitForExit(DWORD timeoutMs) {
+  if (!process_ || ::WaitForSingleObject(process_.Get(), timeoutMs) != WAIT_OBJECT_0) return std::nullopt;
+  DWORD code = 0;
+  ::GetExitCodeProcess(process_.Get(), &code);
+  return code;
+}
+
+bool MutexExists(const char* name) {
+  fw::UniqueHandle mutex(::OpenMutexA(SYNCHRONIZE, FALSE, name));
+  return mutex.IsValid() || ::GetLastError() == ERROR_ACCESS_DENIED;
+}
+
+LeftoverProbeFolder::LeftoverProbeFolder() : path_(ProbePath(GetProgramFilesDir())) {
+  ::CreateDirectoryA(path_.c_str(), nullptr);
+}
+
+LeftoverProbeFolder::~LeftoverProbeFolder() { ::RemoveDirectoryA(path_.c_str()); }
+
+void EndStraySetups() {
+  fw::UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof(entry);
+  std::vector<DWORD> setups;
+  for (BOOL more = ::Process32First(snapshot.Get(), &entry); more; more = ::Process32Next(snapshot.Get(), &entry)) {
+    if (lstrcmpiA(entry.szExeFile, "KelvaraSetup.exe") == 0) setups.push_back(entry.th32ProcessID);
+  }
+  for (DWORD id : setups) {
+    fw::UniqueHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
+    if (!process) continue;
+    ::TerminateProcess(process.Get(), 99);
+    ::WaitForSingleObject(process.Get(), 5000);
+  }
+  ::RemoveDirectoryA(ProbePath(GetProgramFilesDir()).c_str());
+}
+
+}  // namespace testing_support

@@ -1,0 +1,69 @@
+// The setup under test, started as a real process, and the machine-wide things
+// its start looks at.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "framework/handles.h"
+
+namespace testing_support {
+
+// A path of this machine's file system as a Wine program names it (Z: is "/").
+std::string WinePath(const std::string& unixPath);
+
+// The 64-bit build of the setup, which these tests run.
+std::string SetupExePath();
+// The 32-bit release build and the payload it was built with.
+std::string ReleaseExePath();
+std::string ReleasePayloadPath();
+
+// A running setup process; it is ended when this object goes, if still running.
+class InstallerProcess {
+ public:
+  // Starts the setup with `directory` as its current folder (the test's own when empty).
+  static InstallerProcess Start(const std::string& directory = "");
+  InstallerProcess(InstallerProcess&&) = default;
+  ~InstallerProcess();
+
+  DWORD Id() const { return id_; }
+  // The exit code once the process has ended within `timeoutMs`; nothing otherwise.
+  std::optional<DWORD> WaitForExit(DWORD timeoutMs);
+
+ private:
+  InstallerProcess(fw::UniqueHandle process, DWORD id) : process_(std::move(process)), id_(id) {}
+  fw::UniqueHandle process_;
+  DWORD id_ = 0;
+};
+
+// Holds a named mutex for the life of the object, as another launch would.
+class HeldMutex {
+ public:
+  explicit HeldMutex(const char* name) : mutex_(::CreateMutexA(nullptr, FALSE, name)) {}
+  bool IsValid() const { return mutex_.IsValid(); }
+
+ private:
+  fw::UniqueHandle mutex_;
+};
+
+// True when a mutex of that name exists now.
+bool MutexExists(const char* name);
+
+// A leftover probe folder "BRV_SETUP" in the programs folder, removed again at the end.
+class LeftoverProbeFolder {
+ public:
+  LeftoverProbeFolder();
+  ~LeftoverProbeFolder();
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Ends every setup process still running and removes a leftover probe folder,
+// so that each test starts from a clean machine.
+void EndStraySetups();
+
+}  // namespace testing_support

@@ -1,0 +1,111 @@
+#include "tests/support/windows_under_test.h"
+
+namespace testing_support {
+namespace {
+
+struct TopLevelQuery {
+  const char* className;
+  DWORD processId;
+  DWORD notProcessId;
+  HWND found;
+};
+
+BOOL CALLBACK MatchTopLevel(HWND window, LPARAM parameter) {
+  auto* query = reinterpret_cast<TopLevelQuery*>(parameter);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  bool processMatches = query->processId ? owner == query->processId : owner != query->notProcessId;
+  if (processMatches && ::IsWindowVisible(window) && ClassName(window) == query->className) {
+    query->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
+  DWORD start = ::GetTickCount();
+  while (!condition()) {
+    if (::GetTickCount() - start > timeoutMs) return false;
+    ::Sleep(50);
+  }
+  return true;
+}
+
+HWND WaitForWindow(const std::function<HWND()>& find, DWORD timeoutMs) {
+  HWND found = nullptr;
+  WaitUntil([&] { return (found = find()) != nullptr; }, timeoutMs);
+  return found;
+}
+
+HWND FindTopLevel(const char* className, DWORD processId, DWORD notProcessId) {
+  TopLevelQuery query{className, processId, notProcessId, nullptr};
+  ::EnumWindows(&MatchTopLevel, reinterpret_cast<LPARAM>(&query));
+  return query.found;
+}
+
+HWND WaitForWizard(DWORD processId) {
+  return WaitForWindow([processId] { return FindTopLevel("TfrmInstall", processId); });
+}
+
+HWND WaitForMessageBox(DWORD processId, DWORD timeoutMs) {
+  return WaitForWindow([processId] { return FindTopLevel("#32770", processId); }, timeoutMs);
+}
+
+std::string WindowText(HWND window) {
+  char text[2048] = {};
+  ::SendMessageA(window, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+std::string ClassName(HWND window) {
+  char name[256] = {};
+  ::GetClassNameA(window, name, sizeof(name));
+  return name;
+}
+
+std::string MessageBoxText(HWND box) {
+  // A message box's text is its static control with ID 0xFFFF.
+  return WindowText(::GetDlgItem(box, 0xFFFF));
+}
+
+void Answer(HWND box, int button) { ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); }
+
+RECT RectInParent(HWND window) {
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  ::MapWindowPoints(HWND_DESKTOP, ::GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info);
+  return info.hwndFocus;
+}
+
+std::vector<HWND> ChildrenTopDown(HWND parent) {
+  std::vector<HWND> children;
+  for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    children.push_back(child);
+  return children;
+}
+
+HWND FindControl(HWND parent, int id) {
+  for (HWND child : ChildrenTopDown(parent)) {
+    if (::GetDlgCtrlID(child) == id) return child;
+    if (HWND deeper = FindControl(child, id)) return deeper;
+  }
+  return nullptr;
+}
+
+void PressKey(HWND window, WPARAM key) {
+  ::PostMessageA(window, WM_KEYDOWN, key, 1);
+  ::PostMessageA(window, WM_KEYUP, key, 0xC0000001);
+}
+
+void ClickButton(HWND button) { ::PostMessageA(button, BM_CLICK, 0, 0); }
+
+}  // namespace testing_support

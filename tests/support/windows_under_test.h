@@ -1,0 +1,50 @@
+// Finding and driving the setup's windows from another process, as a user or
+// an accessibility tool would.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// Polls `find` until it gives a window, for at most `timeoutMs`; null if none came.
+HWND WaitForWindow(const std::function<HWND()>& find, DWORD timeoutMs = 20000);
+
+// A visible top-level window of `className` in process `processId`
+// (any process but `notProcessId` when `processId` is 0).
+HWND FindTopLevel(const char* className, DWORD processId, DWORD notProcessId = 0);
+
+// The wizard window of process `processId`, waited for.
+HWND WaitForWizard(DWORD processId);
+
+// A message box shown by process `processId`, waited for.
+HWND WaitForMessageBox(DWORD processId, DWORD timeoutMs = 20000);
+
+std::string WindowText(HWND window);
+std::string ClassName(HWND window);
+// The text of a message box.
+std::string MessageBoxText(HWND box);
+// Presses a message box's button (IDYES, IDNO, IDOK ...).
+void Answer(HWND box, int button);
+
+// A window's rectangle in its parent's client coordinates.
+RECT RectInParent(HWND window);
+// The window that has the keyboard focus in the thread of `window`.
+HWND FocusOf(HWND window);
+// The children of `parent` from the top of the stacking order down.
+std::vector<HWND> ChildrenTopDown(HWND parent);
+// The child control of `parent`, or of any of its descendants, with `id`.
+HWND FindControl(HWND parent, int id);
+
+// Presses a key in the window's thread: the message is posted, as a keyboard would.
+void PressKey(HWND window, WPARAM key);
+// Clicks a button as the user would, through the button's own message.
+void ClickButton(HWND button);
+
+// Waits until `condition` holds, for at most `timeoutMs`; returns whether it did.
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000);
+
+}  // namespace testing_support
