@@ -4,7 +4,9 @@
 #include "framework/handles.h"
 #include "launch/exit_codes.h"
 #include "resources/install_form_ids.h"
+#include "wizard/page_texts.h"
 #include "tests/support/installer_process.h"
+#include "tests/support/painted_text.h"
 #include "tests/support/windows_under_test.h"
 
 using namespace testing_support;
@@ -121,6 +123,21 @@ TEST_F(WizardWindowTest, CaptionAndPictureAreCentredTogetherOnceShown) {
   EXPECT_EQ(c.left, left + 32 + 8);
   EXPECT_EQ(p.top, Scaled(16));
   EXPECT_EQ(c.top, Scaled(20));
+}
+
+TEST_F(WizardWindowTest, WelcomeTextIsDrawnJustifiedInThePanelAndReadableAsItsText) {
+  HWND pb = Control(kIdPb);
+  EXPECT_EQ(WindowText(pb), kWelcomeText);
+  RECT r{};
+  ::GetClientRect(pb, &r);
+  Pixels expected = RenderPageText(kWelcomeText, r.right, r.bottom, 22, ::GetSysColor(COLOR_WINDOWTEXT));
+  Pixels shown;
+  // The window may still be painting just after it appeared.
+  WaitUntil([&] { return (shown = CaptureFromScreen(pb)) == expected; }, 5000);
+  EXPECT_EQ(DifferingPixels(shown, expected), 0);
+  // Not a blank panel that happens to match: the text really left marks.
+  Pixels blank = RenderPageText("", r.right, r.bottom, 22, 0);
+  EXPECT_GT(DifferingPixels(shown, blank), 500);
 }
 
 TEST_F(WizardWindowTest, LaterControlsLieOverEarlierOnes) {

@@ -8,6 +8,7 @@
 #include "wizard/maker_links.h"
 #include "wizard/page_texts.h"
 #include "wizard/plugin_info.h"
+#include "wizard/text_panel.h"
 
 // This module's lifetime objects: created empty at start, freed at the end.
 fw::TStringList PluginFiles;
@@ -61,8 +62,13 @@ void TfrmInstall::ConnectEvents() {
   OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
 }
 
+void TfrmInstall::SetPageText(const char* text) {
+  PageText = text;
+  pb->SetCaption(text ? text : "");
+}
+
 void TfrmInstall::FormCreate() {
-  PageText = kWelcomeText;
+  SetPageText(kWelcomeText);
   CopyDone = false;
   Page = 0;
   FillPluginFiles();
@@ -90,6 +96,8 @@ void TfrmInstall::btnDownLoadClick() { OpenAddress(DownloadAddress()); }
 
 void TfrmInstall::btnHomePageClick() { OpenAddress(HomePageAddress()); }
 
-void TfrmInstall::pbPaint(fw::TCanvas& /*canvas*/) {}
+void TfrmInstall::pbPaint(fw::TCanvas& canvas) {
+  if (PageText) DrawJustified(canvas, PageText, pb->Width(), pb->Tag);
+}
 
 void TfrmInstall::NextStep() {}

@@ -40,6 +40,8 @@ class TfrmInstall : public fw::TForm {
  private:
   void CreateControls();
   void ConnectEvents();
+  // Shows `text` in the panel; the paint box's window text carries it for screen readers.
+  void SetPageText(const char* text);
   // One step of the page flow: run by Next (later Finish) and when the copy ends.
   void NextStep();
 

@@ -1,0 +1,74 @@
+#include "tests/support/painted_text.h"
+
+#include "framework/canvas.h"
+#include "framework/handles.h"
+#include "wizard/text_panel.h"
+
+namespace testing_support {
+namespace {
+
+// Reads a bitmap selected in nothing as 32-bit top-down pixels.
+Pixels ReadBitmap(HDC dc, HBITMAP bitmap, int width, int height) {
+  Pixels pixels;
+  pixels.width = width;
+  pixels.height = height;
+  pixels.rgb.resize(static_cast<size_t>(width) * height);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  ::GetDIBits(dc, bitmap, 0, height, pixels.rgb.data(), &info, DIB_RGB_COLORS);
+  for (DWORD& p : pixels.rgb) p &= 0x00FFFFFF;
+  return pixels;
+}
+
+// A memory bitmap compatible with the screen, drawn on through `draw`.
+template <class Draw>
+Pixels DrawOffscreen(int width, int height, Draw draw) {
+  fw::WindowDc screen(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen.Dc());
+  fw::UniqueGdiObject bitmap(::CreateCompatibleBitmap(screen.Dc(), width, height));
+  {
+    fw::ScopedSelect select(memory, bitmap.Get());
+    draw(memory, screen.Dc());
+  }
+  Pixels pixels = ReadBitmap(memory, static_cast<HBITMAP>(bitmap.Get()), width, height);
+  ::DeleteDC(memory);
+  return pixels;
+}
+
+}  // namespace
+
+Pixels CaptureFromScreen(HWND window) {
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  int width = r.right - r.left;
+  int height = r.bottom - r.top;
+  return DrawOffscreen(width, height, [&](HDC memory, HDC screen) {
+    ::BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  });
+}
+
+Pixels RenderPageText(const std::string& text, int width, int height, int top, COLORREF color) {
+  return DrawOffscreen(width, height, [&](HDC memory, HDC) {
+    RECT all{0, 0, width, height};
+    ::FillRect(memory, &all, ::GetSysColorBrush(COLOR_BTNFACE));
+    fw::TFont font;
+    font.Bold = true;
+    font.Color = color;
+    fw::TCanvas canvas(memory, font);
+    DrawJustified(canvas, text, width, top);
+  });
+}
+
+int DifferingPixels(const Pixels& a, const Pixels& b) {
+  if (a.rgb.size() != b.rgb.size()) return -1;
+  int differing = 0;
+  for (size_t i = 0; i < a.rgb.size(); ++i) differing += a.rgb[i] != b.rgb[i];
+  return differing;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,31 @@
+// What a paint box shows, read from the screen, and what it should show,
+// drawn here with the same font and the same line breaking.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  std::vector<DWORD> rgb;  // row by row, top first
+  bool operator==(const Pixels& other) const {
+    return width == other.width && height == other.height && rgb == other.rgb;
+  }
+};
+
+// The window's pixels as the screen shows them now.
+Pixels CaptureFromScreen(HWND window);
+
+// A page text drawn justified on the button face, as the wizard's panel draws
+// it: bold 11-pixel "MS Sans Serif" in `color`, the first line at `top`.
+Pixels RenderPageText(const std::string& text, int width, int height, int top, COLORREF color);
+
+// How many pixels differ, for a readable failure.
+int DifferingPixels(const Pixels& a, const Pixels& b);
+
+}  // namespace testing_support

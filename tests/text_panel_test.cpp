@@ -1,0 +1,62 @@
+// Breaking the page text into justified lines, with a measure the test controls:
+// every character is 10 pixels wide, so every position can be worked out by hand.
+#include <gtest/gtest.h>
+
+#include "wizard/text_panel.h"
+
+// Shown in failures as {"text", x, y}.
+void PrintTo(const TextPiece& p, std::ostream* out) { *out << "{\"" << p.text << "\", " << p.x << ", " << p.y << "}"; }
+
+namespace {
+
+int TenPerCharacter(const std::string& text) { return 10 * static_cast<int>(text.size()); }
+
+struct Case {
+  const char* name;
+  const char* text;
+  int limit;
+  int top;
+  std::vector<TextPiece> pieces;
+};
+
+class BreakJustifiedTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BreakJustifiedTest, PlacesEveryPiece) {
+  const Case& c = GetParam();
+  EXPECT_EQ(BreakJustified(c.text, TenPerCharacter, c.limit, 10, 20, c.top), c.pieces);
+}
+
+// Space 10, line height 20, margin 12.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BreakJustifiedTest,
+    ::testing::Values(
+        Case{"EmptyText", "", 100, 22, {}},
+        Case{"OneWordAtTheTag", "Hello", 100, 22, {{"Hello", 12, 22}}},
+        Case{"Tag38StartsSixteenLower", "Hello", 100, 38, {{"Hello", 12, 38}}},
+        Case{"LastWordThatFitsWithRoomStays", "aa bb cc", 81, 22,
+             {{"aa", 12, 22}, {"bb", 42, 22}, {"cc", 72, 22}}},
+        // aa bb cc would end exactly at 80: cc moves down and aa bb is justified, gap 40.
+        Case{"LastWordEndingExactlyAtTheLimitMovesDown", "aa bb cc", 80, 22,
+             {{"aa", 12, 22}, {"bb", 72, 22}, {"cc", 12, 42}}},
+        // cc ends exactly at 80 and stays; dd moves down; gap (80 - 80 + 2*10) / 2.
+        Case{"EarlierWordEndingExactlyAtTheLimitStays", "aa bb cc dd", 80, 22,
+             {{"aa", 12, 22}, {"bb", 42, 22}, {"cc", 72, 22}, {"dd", 12, 42}}},
+        // The gap (101 - 80 + 2*10) / 2 = 20 drops the remainder 1.
+        Case{"GapDropsTheRemainder", "aa bb cc dddd", 101, 22,
+             {{"aa", 12, 22}, {"bb", 52, 22}, {"cc", 92, 22}, {"dddd", 12, 42}}},
+        Case{"OverWideWordAtTheStartIsDrawnAlone", "abcdefghijkl xy", 100, 22,
+             {{"abcdefghijkl", 12, 22}, {"xy", 12, 42}}},
+        // aa bb justified with gap 60; the wide word carried down is joined by cc.
+        Case{"OverWideWordAfterAJustifiedLineIsJoinedByTheNext", "aa bb abcdefghijkl cc", 100, 22,
+             {{"aa", 12, 22}, {"bb", 92, 22}, {"abcdefghijkl", 12, 42}, {"cc", 142, 42}}},
+        Case{"OverWideWordAfterASingleWordJoinsItsLine", "aa abcdefghijkl bb", 100, 22,
+             {{"aa", 12, 22}, {"abcdefghijkl", 42, 22}, {"bb", 12, 42}}},
+        // Two leading blanks make two empty words: an indent of two gaps.
+        Case{"LeadingDoubleBlankIndentsByTwoGaps", "  aa bb cc", 101, 22,
+             {{"aa", 32, 22}, {"bb", 62, 22}, {"cc", 92, 22}}},
+        // The empty word between the two blanks counts: gap (100 - 90 + 3*10) / 3 = 13.
+        Case{"DoubleBlankInsideAddsAGapWhenJustified", "aa  bb cc dddddddd", 100, 22,
+             {{"aa", 12, 22}, {"bb", 58, 22}, {"cc", 91, 22}, {"dddddddd", 12, 42}}}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace

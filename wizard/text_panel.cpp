@@ -1,0 +1,110 @@
+#include "wizard/text_panel.h"
+
+namespace {
+
+// The space a line leaves free on the right, besides its margin.
+constexpr int kRightAllowance = 28;
+// Added to the height of "Tg" to give the distance between lines.
+constexpr int kLineSpacing = 5;
+
+class JustifiedBreaker {
+ public:
+  JustifiedBreaker(const std::function<int(const std::string&)>& width, int limit, int space,
+                   int lineHeight, int top)
+      : width_(width), limit_(limit), space_(space), lineHeight_(lineHeight), y_(top) {
+    StartEmptyLine();
+  }
+
+  std::vector<TextPiece> Break(const std::string& text) {
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+      const bool blank = text[i] == ' ';
+      const bool last = i + 1 == n;
+      if (!blank) word_ += text[i];
+      if (!blank && !last) continue;
+      wordWidth_ = width_(word_);
+      if (last || lineWidth_ + space_ + wordWidth_ > limit_) {
+        FlushLine();
+      } else {
+        line_ += word_ + " ";
+        lineWidth_ += space_ + wordWidth_;
+        ++count_;
+      }
+      word_.clear();
+    }
+    // What is left is the one word the last flush carried over.
+    if (!line_.empty()) FlushLine();
+    return std::move(pieces_);
+  }
+
+ private:
+  void StartEmptyLine() {
+    line_.clear();
+    lineWidth_ = -space_;
+    count_ = 0;
+  }
+
+  void FlushLine() {
+    int gap = space_;
+    // The pending word stays when it fits with room to spare (this decides the
+    // text's last word), or when the line has fewer than two words.
+    if (lineWidth_ + space_ + wordWidth_ < limit_ || count_ < 2) {
+      line_ += word_;
+      word_.clear();
+    } else {
+      gap = (limit_ - lineWidth_ + (count_ - 1) * space_) / (count_ - 1);
+    }
+    DrawLine(gap);
+    y_ += lineHeight_;
+    if (word_.empty()) {
+      StartEmptyLine();
+    } else {
+      line_ = word_ + " ";
+      lineWidth_ = width_(word_);
+      count_ = 1;
+    }
+  }
+
+  void DrawLine(int gap) {
+    int x = kTextMargin;
+    std::string piece;
+    for (size_t i = 0; i <= line_.size(); ++i) {
+      if (i < line_.size() && line_[i] != ' ') {
+        piece += line_[i];
+        continue;
+      }
+      if (!piece.empty()) pieces_.push_back({piece, x, y_});
+      x += width_(piece) + gap;
+      piece.clear();
+    }
+  }
+
+  const std::function<int(const std::string&)>& width_;
+  const int limit_;
+  const int space_;
+  const int lineHeight_;
+  int y_;
+  std::string word_;
+  int wordWidth_ = 0;
+  std::string line_;
+  int lineWidth_ = 0;
+  int count_ = 0;
+  std::vector<TextPiece> pieces_;
+};
+
+}  // namespace
+
+std::vector<TextPiece> BreakJustified(const std::string& text,
+                                      const std::function<int(const std::string&)>& width,
+                                      int limit, int space, int lineHeight, int top) {
+  return JustifiedBreaker(width, limit, space, lineHeight, top).Break(text);
+}
+
+void DrawJustified(fw::TCanvas& canvas, const std::string& text, int boxWidth, int top) {
+  auto measure = [&canvas](const std::string& s) { return canvas.TextWidth(s); };
+  const int limit = boxWidth - kRightAllowance;
+  const int space = canvas.TextWidth(" ");
+  const int lineHeight = canvas.TextHeight("Tg") + kLineSpacing;
+  for (const TextPiece& piece : BreakJustified(text, measure, limit, space, lineHeight, top))
+    canvas.TextOut(piece.x, piece.y, piece.text);
+}
