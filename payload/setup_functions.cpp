@@ -1,0 +1,148 @@
+#include "payload/setup_functions.h"
+
+#include "framework/handles.h"
+
+namespace {
+
+const char kGetResourceStage[] = "GET RESOURCE: Error ";
+const char kCreateFileStage[] = "CREATE FILE: Error ";
+const char kWriteFileStage[] = "WRITE TO FILE: Error ";
+
+// Beside the target, so that putting it in place is a rename on the same volume.
+const char kPartialSuffix[] = ".partial";
+
+std::string PayloadResourceName(int position) { return "file" + std::to_string(position); }
+
+}  // namespace
+
+int64_t GetResourceSize(const std::string& name) {
+  HMODULE self = ::GetModuleHandleA(nullptr);
+  HRSRC found = ::FindResourceA(self, name.c_str(), MAKEINTRESOURCEA(10));
+  return found ? ::SizeofResource(self, found) : 0;
+}
+
+TOperations::TOperations(bool CreateSuspended, const fw::TStringList& FileList)
+    : fw::TThread(CreateSuspended) {
+  Files.Assign(FileList);
+}
+
+void TOperations::Execute() {
+  Status = StatusRunning;
+  CopiedBytes = 0;
+  TotalBytes = 0;
+  for (int i = 1; i <= Files.Count(); ++i) TotalBytes += GetResourceSize(PayloadResourceName(i));
+
+  bool ok = false;
+  for (int i = 1; i <= Files.Count(); ++i) {
+    TargetFile = DestDir + Files[i - 1];
+    ResourceName = PayloadResourceName(i);
+    ok = CopyResource();
+    if (!ok || Terminated()) break;
+  }
+
+  if (Terminated()) {
+    Status = StatusCancelled;
+  } else if (ok) {
+    Status = StatusDone;
+  } else {
+    Status = StatusFailed;
+    // Each failure is reported once, with the code of the call that failed;
+    // an empty file list has no such call.
+    if (Files.Count() == 0) ErrorCode = ERROR_NO_MORE_FILES;
+    if (!errorReported_) Synchronize([this] { SyncError(); });
+  }
+}
+
+bool TOperations::Fail(const char* stage, DWORD fallbackCode) {
+  DWORD code = ::GetLastError();
+  ErrorStage = stage;
+  // A failing call that sets no code must still not read as success.
+  ErrorCode = code != ERROR_SUCCESS ? code : fallbackCode;
+  return false;
+}
+
+bool TOperations::CopyResource() {
+  Synchronize([this] { SyncProgress(); });
+  ErrorStage = kGetResourceStage;
+
+  HMODULE self = ::GetModuleHandleA(nullptr);
+  HRSRC found = ::FindResourceA(self, ResourceName.c_str(), MAKEINTRESOURCEA(10));
+  if (!found) return Fail(kGetResourceStage, ERROR_RESOURCE_NAME_NOT_FOUND);
+  DWORD size = ::SizeofResource(self, found);
+  if (size == 0) return Fail(kGetResourceStage, ERROR_INVALID_DATA);
+  HGLOBAL loaded = ::LoadResource(self, found);
+  if (!loaded) return Fail(kGetResourceStage, ERROR_INVALID_DATA);
+  // Written straight from the loaded image: no copy buffer.
+  auto* data = static_cast<const char*>(::LockResource(loaded));
+  if (!data) return Fail(kGetResourceStage, ERROR_INVALID_DATA);
+
+  // A target that may not be replaced (held open without sharing, say) fails
+  // here, before anything is written; opening it this way changes nothing.
+  {
+    fw::UniqueFile existing(::CreateFileA(TargetFile.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!existing && ::GetLastError() != ERROR_FILE_NOT_FOUND)
+      return Fail(kCreateFileStage, ERROR_ACCESS_DENIED);
+  }
+
+  const std::string partial = TargetFile + kPartialSuffix;
+  bool ok;
+  {
+    fw::UniqueFile file(::CreateFileA(partial.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return Fail(kCreateFileStage, ERROR_ACCESS_DENIED);
+    ok = WriteChunks(file.Get(), data, size);
+  }
+  if (ok) return PutInPlace(partial);
+  ::DeleteFileA(partial.c_str());
+  return false;
+}
+
+// Writes all `count` bytes. A short write is followed by a write of the rest,
+// so that a disk that fills up reports its own code (a full disk answers a
+// first write short, and only the next one with an error).
+bool TOperations::WriteWhole(HANDLE file, const char* data, DWORD count) {
+  while (count != 0) {
+    DWORD written = 0;
+    if (!::WriteFile(file, data, count, &written, nullptr) || written == 0) return false;
+    data += written;
+    count -= written;
+  }
+  return true;
+}
+
+bool TOperations::WriteChunks(HANDLE file, const char* data, DWORD size) {
+  DWORD remaining = size;
+  while (remaining != 0) {
+    if (Terminated()) return false;
+    DWORD chunk = remaining < ChunkSize ? remaining : ChunkSize;
+    if (!WriteWhole(file, data, chunk)) {
+      Fail(kWriteFileStage, ERROR_WRITE_FAULT);
+      errorReported_ = true;
+      Synchronize([this] { SyncError(); });
+      return false;
+    }
+    remaining -= chunk;
+    CopiedBytes += chunk;
+    data += chunk;
+    Percent = TotalBytes != 0 ? static_cast<int>(CopiedBytes * 100 / TotalBytes) : 100;
+    Synchronize([this] { SyncProgress(); });
+  }
+  return true;
+}
+
+bool TOperations::PutInPlace(const std::string& partial) {
+  if (::MoveFileExA(partial.c_str(), TargetFile.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  Fail(kCreateFileStage, ERROR_ACCESS_DENIED);
+  ::DeleteFileA(partial.c_str());
+  return false;
+}
+
+void TOperations::SyncProgress() {
+  if (OnProgress) OnProgress(this, Percent);
+}
+
+void TOperations::SyncError() {
+  if (OnError) OnError(this, ErrorCode, ErrorStage);
+}

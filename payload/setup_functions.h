@@ -1,0 +1,62 @@
+// The copy worker: writes each payload resource of the setup to its target
+// file in the host's folder, on a thread of its own, with progress and error
+// events that run on the main thread.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "framework/string_list.h"
+#include "framework/thread.h"
+
+// Size of the raw-data resource `name` of this executable, 0 when there is none.
+int64_t GetResourceSize(const std::string& name);
+
+class TOperations : public fw::TThread {
+ public:
+  static constexpr int StatusDone = 0;
+  static constexpr int StatusCancelled = 1;
+  static constexpr int StatusFailed = 2;
+  static constexpr int StatusRunning = 3;
+
+  // Bytes written between two stop checks and two progress reports.
+  static constexpr DWORD ChunkSize = 200000;
+
+  // Takes its own copy of `FileList`: later changes to the caller's list do not reach it.
+  TOperations(bool CreateSuspended, const fw::TStringList& FileList);
+
+  // Until the body runs, the worker has copied nothing: a worker whose body is
+  // skipped by an early stop reads as cancelled, never as done.
+  int Status = StatusCancelled;
+  DWORD ErrorCode = 0;
+  std::string ErrorStage;
+  std::string TargetFile;
+  std::string ResourceName;
+  int Percent = 0;
+  int64_t TotalBytes = 0;
+  int64_t CopiedBytes = 0;
+  std::function<void(TOperations* Sender, int Percent)> OnProgress;
+  std::function<void(TOperations* Sender, DWORD ErrorCode, const std::string& Stage)> OnError;
+  std::string DestDir;
+  fw::TStringList Files;
+
+ protected:
+  void Execute() override;
+
+ private:
+  // Writes ResourceName to TargetFile. The file is written beside its target
+  // under a temporary name and put in place only when complete, so that a
+  // stop or a failure leaves an earlier file of that name as it was.
+  bool CopyResource();
+  bool WriteChunks(HANDLE file, const char* data, DWORD size);
+  static bool WriteWhole(HANDLE file, const char* data, DWORD count);
+  bool PutInPlace(const std::string& partial);
+  bool Fail(const char* stage, DWORD fallbackCode);
+  void SyncProgress();
+  void SyncError();
+
+  bool errorReported_ = false;
+};

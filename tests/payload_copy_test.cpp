@@ -1,0 +1,168 @@
+// The copy worker writing this test's own 521728-byte FILE1 resource into real
+// folders under Wine: progress, stops, and the failures a user's machine can give.
+#include <gtest/gtest.h>
+
+#include "framework/handles.h"
+#include "tests/support/copy_run.h"
+#include "tests/support/installer_process.h"
+
+using namespace testing_support;
+
+namespace {
+
+const char kPlugin[] = "\\Kelvmark.plgn";
+const char kEarlier[] = "an earlier plug-in, to be kept";
+
+using Files = std::vector<std::string>;
+
+TEST(PayloadCopy, WritesThePayloadInChunksReportingTheWholeSetsPercentage) {
+  ASSERT_EQ(OwnPayload().size(), static_cast<size_t>(PAYLOAD_SIZE));
+  ScratchFolder folder;
+  CopyOutcome run = RunCopy({kPlugin}, folder.Path());
+  EXPECT_EQ(run.progress, (std::vector<int>{0, 38, 76, 100}));
+  EXPECT_TRUE(run.errors.empty());
+  EXPECT_EQ(run.status, TOperations::StatusDone);
+  EXPECT_TRUE(run.terminationRaised);
+  EXPECT_EQ(ReadWholeFile(folder.Path() + kPlugin), OwnPayload());
+  EXPECT_EQ(folder.FileNames(), Files{"Kelvmark.plgn"});
+}
+
+TEST(PayloadCopy, AStopDuringTheFileKeepsTheEarlierFileAndReportsNoError) {
+  ScratchFolder folder;
+  WriteWholeFile(folder.Path() + kPlugin, kEarlier);
+  CopyOutcome run = RunCopy({kPlugin}, folder.Path(), 38);
+  EXPECT_EQ(run.progress, (std::vector<int>{0, 38}));
+  EXPECT_TRUE(run.errors.empty());
+  EXPECT_EQ(run.status, TOperations::StatusCancelled);
+  EXPECT_EQ(ReadWholeFile(folder.Path() + kPlugin), kEarlier);
+  EXPECT_EQ(folder.FileNames(), Files{"Kelvmark.plgn"});
+}
+
+TEST(PayloadCopy, AStopAfterTheLastChunkLeavesTheFileCompleteButEndsCancelled) {
+  ScratchFolder folder;
+  WriteWholeFile(folder.Path() + kPlugin, kEarlier);
+  CopyOutcome run = RunCopy({kPlugin}, folder.Path(), 100);
+  EXPECT_TRUE(run.errors.empty());
+  EXPECT_EQ(run.status, TOperations::StatusCancelled);
+  EXPECT_EQ(ReadWholeFile(folder.Path() + kPlugin), OwnPayload());
+  EXPECT_EQ(folder.FileNames(), Files{"Kelvmark.plgn"});
+}
+
+TEST(PayloadCopy, AMissingSecondResourceFailsAfterTheFirstFileIsWritten) {
+  ScratchFolder folder;
+  CopyOutcome run = RunCopy({"\\first.plgn", "\\second.plgn"}, folder.Path());
+  // The total counts only the first file.
+  EXPECT_EQ(run.progress, (std::vector<int>{0, 38, 76, 100, 100}));
+  ASSERT_EQ(run.errors.size(), 1u);
+  EXPECT_EQ(run.errors[0].stage, "GET RESOURCE: Error ");
+  EXPECT_EQ(run.errors[0].code, static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+  EXPECT_EQ(run.status, TOperations::StatusFailed);
+  EXPECT_EQ(ReadWholeFile(folder.Path() + "\\first.plgn"), OwnPayload());
+  EXPECT_EQ(folder.FileNames(), Files{"first.plgn"});
+}
+
+TEST(PayloadCopy, AMissingTargetFolderIsACreateFileErrorWithCode3) {
+  ScratchFolder folder;
+  CopyOutcome run = RunCopy({kPlugin}, folder.Path() + "\\missing");
+  ASSERT_EQ(run.errors.size(), 1u);
+  EXPECT_EQ(run.errors[0].stage, "CREATE FILE: Error ");
+  EXPECT_EQ(run.errors[0].code, static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(run.status, TOperations::StatusFailed);
+  EXPECT_EQ(run.progress, (std::vector<int>{0}));
+}
+
+TEST(PayloadCopy, ATargetHeldOpenByAnotherProgramIsACreateFileErrorAndStaysAsItWas) {
+  ScratchFolder folder;
+  const std::string target = folder.Path() + kPlugin;
+  WriteWholeFile(target, kEarlier);
+
+  char self[MAX_PATH] = {};
+  ::GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string holder = self;
+  holder = holder.substr(0, holder.rfind('\\')) + "\\hold_file.exe";
+  const char* readyName = "KelvaraTestHolderReady";
+  fw::UniqueHandle ready(::CreateEventA(nullptr, TRUE, FALSE, readyName));
+  std::string commandLine = "\"" + holder + "\" \"" + target + "\" " + readyName;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info{};
+  ASSERT_TRUE(::CreateProcessA(holder.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &info));
+  fw::UniqueHandle process(info.hProcess);
+  fw::UniqueHandle thread(info.hThread);
+  ASSERT_EQ(::WaitForSingleObject(ready.Get(), 20000), WAIT_OBJECT_0);
+
+  CopyOutcome run = RunCopy({kPlugin}, folder.Path());
+  ::TerminateProcess(process.Get(), 0);
+  ::WaitForSingleObject(process.Get(), 5000);
+
+  ASSERT_EQ(run.errors.size(), 1u);
+  EXPECT_EQ(run.errors[0].stage, "CREATE FILE: Error ");
+  EXPECT_EQ(run.errors[0].code, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_EQ(run.status, TOperations::StatusFailed);
+  EXPECT_EQ(ReadWholeFile(target), kEarlier);
+  EXPECT_EQ(folder.FileNames(), Files{"Kelvmark.plgn"});
+}
+
+TEST(PayloadCopy, AFullDiskIsReportedOnceAsAWriteErrorAndLeavesTheEarlierFile) {
+  const char* mounted = std::getenv("KELVARA_SMALL_DISK");
+  ASSERT_NE(mounted, nullptr) << "run through ctest, which mounts the small disk";
+  const std::string disk = WinePath(mounted);
+  ULARGE_INTEGER total{};
+  ASSERT_TRUE(::GetDiskFreeSpaceExA(disk.c_str(), nullptr, &total, nullptr));
+  ASSERT_LT(total.QuadPart, 400000u) << disk << " is not the small disk (mounting a tmpfs needs root)";
+  const std::string target = disk + kPlugin;
+  WriteWholeFile(target, kEarlier);
+
+  CopyOutcome run = RunCopy({kPlugin}, disk);
+  std::string left = ReadWholeFile(target);
+  bool partialLeft = ::GetFileAttributesA((target + ".partial").c_str()) != INVALID_FILE_ATTRIBUTES;
+  ::DeleteFileA(target.c_str());
+
+  ASSERT_EQ(run.errors.size(), 1u);
+  EXPECT_EQ(run.errors[0].stage, "WRITE TO FILE: Error ");
+  EXPECT_EQ(run.errors[0].code, static_cast<DWORD>(ERROR_DISK_FULL));
+  EXPECT_EQ(run.status, TOperations::StatusFailed);
+  EXPECT_EQ(run.progress, (std::vector<int>{0, 38}));
+  EXPECT_EQ(left, kEarlier);
+  EXPECT_FALSE(partialLeft);
+}
+
+TEST(PayloadCopy, AWorkerStoppedBeforeItsBodyRanDoesNotReadAsDone) {
+  ScratchFolder folder;
+  fw::TStringList list;
+  list.Add(kPlugin);
+  TOperations worker(true, list);
+  bool terminated = false;
+  worker.OnTerminate = [&] { terminated = true; };
+  worker.DestDir = folder.Path();
+  worker.Terminate();
+  worker.Resume();
+  worker.WaitFor();
+  EXPECT_TRUE(terminated);
+  EXPECT_NE(worker.Status, TOperations::StatusDone);
+  EXPECT_TRUE(folder.FileNames().empty());
+}
+
+TEST(PayloadCopy, TheWorkerKeepsItsOwnCopyOfTheFileList) {
+  ScratchFolder folder;
+  fw::TStringList list;
+  list.Add(kPlugin);
+  TOperations worker(true, list);
+  list.Add("\\second.plgn");
+  EXPECT_EQ(worker.Files.Count(), 1);
+  worker.Terminate();
+  worker.Resume();
+  worker.WaitFor();
+}
+
+TEST(PayloadCopy, AnEmptyFileListFailsWithACodeThatIsNoSuccess) {
+  ScratchFolder folder;
+  CopyOutcome run = RunCopy({}, folder.Path());
+  EXPECT_EQ(run.status, TOperations::StatusFailed);
+  ASSERT_EQ(run.errors.size(), 1u);
+  EXPECT_EQ(run.errors[0].stage, "");
+  EXPECT_NE(run.errors[0].code, static_cast<DWORD>(ERROR_SUCCESS));
+}
+
+}  // namespace

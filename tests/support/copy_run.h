@@ -1,0 +1,49 @@
+// Runs the copy worker to its end in a scratch folder and records what it reported.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "payload/setup_functions.h"
+
+namespace testing_support {
+
+struct ReportedError {
+  DWORD code;
+  std::string stage;
+};
+
+struct CopyOutcome {
+  std::vector<int> progress;
+  std::vector<ReportedError> errors;
+  bool terminationRaised = false;
+  int status = -1;
+};
+
+// Runs a worker over `files` into `destDir`. With `stopAtPercent` >= 0 the
+// user's stop request comes during the progress report of that percentage.
+CopyOutcome RunCopy(const std::vector<std::string>& files, const std::string& destDir, int stopAtPercent = -1);
+
+// A fresh, empty folder under the temporary folder, removed with its files at the end.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  const std::string& Path() const { return path_; }
+  // The names of the files in the folder, sorted.
+  std::vector<std::string> FileNames() const;
+
+ private:
+  std::string path_;
+};
+
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, const std::string& content);
+// This executable's raw-data resource FILE1.
+std::string OwnPayload();
+// Removes the files of `folder` and the folder (one level deep).
+void RemoveFolder(const std::string& folder);
+
+}  // namespace testing_support
