@@ -72,6 +72,7 @@ void TfrmInstall::FormCreate() {
   CopyDone = false;
   Page = 0;
   FillPluginFiles();
+  CreateWorker();
 }
 
 void TfrmInstall::FormShow() {
@@ -86,6 +87,12 @@ void TfrmInstall::FormCloseQuery(bool& CanClose) {
     CanClose = fw::Application.MessageBox("Are you sure you want to quit?", "Confirmation",
                                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES;
   }
+  // Closing during the copy stops the worker and waits for it; its calls to
+  // this thread are still served meanwhile.
+  if (CanClose && Page == 2) {
+    Worker->Terminate();
+    Worker->WaitFor();
+  }
 }
 
 void TfrmInstall::btnCancelClick() { Close(); }
@@ -99,5 +106,3 @@ void TfrmInstall::btnHomePageClick() { OpenAddress(HomePageAddress()); }
 void TfrmInstall::pbPaint(fw::TCanvas& canvas) {
   if (PageText) DrawJustified(canvas, PageText, pb->Width(), pb->Tag);
 }
-
-void TfrmInstall::NextStep() {}

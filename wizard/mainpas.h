@@ -8,6 +8,8 @@
 #include "framework/controls.h"
 #include "framework/form.h"
 #include "framework/gauge.h"
+#include "payload/setup_functions.h"
+#include "wizard/host_check.h"
 
 class TfrmInstall : public fw::TForm {
  public:
@@ -42,13 +44,29 @@ class TfrmInstall : public fw::TForm {
   void ConnectEvents();
   // Shows `text` in the panel; the paint box's window text carries it for screen readers.
   void SetPageText(const char* text);
-  // One step of the page flow: run by Next (later Finish) and when the copy ends.
+  // The page flow: one step, run by Next (later Finish) and when the copy ends.
   void NextStep();
+  void ShowWarningPage();
+  void ShowCopyPage();
+  void ShowFinishPage();
+  void CreateWorker();
+  void WorkerProgress(TOperations* Sender, int Value);
+  void WorkerError(TOperations* Sender, DWORD ErrorCode, const std::string& Stage);
+  void WorkerTerminated();
+  // Removes the empty target file the access check made, when no copy replaced it.
+  void RemoveEmptyTargetOfCheck();
 
   int Page = 0;
+  // Never freed by the program: the process end disposes of it.
+  std::unique_ptr<TOperations> Worker;
   bool CopyDone = false;
   const char* PageText = nullptr;
 };
+
+// What the page flow shows after one step from `page`, given the host check's
+// outcome on the welcome page (0). AccessDenied closes the window instead.
+enum class PageShown { kNothing, kWarning, kCopy, kFinish };
+PageShown PageAfterStep(int page, HostCheckResult check);
 
 // The one wizard window, while it exists.
 extern TfrmInstall* frmInstall;

@@ -64,6 +64,34 @@ Pixels RenderPageText(const std::string& text, int width, int height, int top, C
   });
 }
 
+Pixels RowsFrom(const Pixels& pixels, int first) {
+  Pixels rows;
+  rows.width = pixels.width;
+  rows.height = pixels.height - first;
+  rows.rgb.assign(pixels.rgb.begin() + static_cast<long>(first) * pixels.width, pixels.rgb.end());
+  return rows;
+}
+
+void SaveBitmap(const Pixels& pixels, const std::string& path) {
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof(info);
+  info.biWidth = pixels.width;
+  info.biHeight = -pixels.height;
+  info.biPlanes = 1;
+  info.biBitCount = 32;
+  info.biCompression = BI_RGB;
+  const DWORD dataSize = static_cast<DWORD>(pixels.rgb.size() * sizeof(DWORD));
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof(file) + sizeof(info);
+  file.bfSize = file.bfOffBits + dataSize;
+  fw::UniqueFile out(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  ::WriteFile(out.Get(), &file, sizeof(file), &written, nullptr);
+  ::WriteFile(out.Get(), &info, sizeof(info), &written, nullptr);
+  ::WriteFile(out.Get(), pixels.rgb.data(), dataSize, &written, nullptr);
+}
+
 int DifferingPixels(const Pixels& a, const Pixels& b) {
   if (a.rgb.size() != b.rgb.size()) return -1;
   int differing = 0;

@@ -25,6 +25,12 @@ Pixels CaptureFromScreen(HWND window);
 // it: bold 11-pixel "MS Sans Serif" in `color`, the first line at `top`.
 Pixels RenderPageText(const std::string& text, int width, int height, int top, COLORREF color);
 
+// The rows from `first` on.
+Pixels RowsFrom(const Pixels& pixels, int first);
+
+// Writes the pixels as a 32-bit BMP file.
+void SaveBitmap(const Pixels& pixels, const std::string& path);
+
 // How many pixels differ, for a readable failure.
 int DifferingPixels(const Pixels& a, const Pixels& b);
 

@@ -1,0 +1,436 @@
+// The whole installation, end to end: the real 64-bit setup driven as a user
+// drives it, against a host installation set up in this Wine prefix's registry
+// and file system, and the outcome read back from the machine.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "framework/handles.h"
+#include "resources/install_form_ids.h"
+#include "tests/support/copy_run.h"
+#include "tests/support/installer_process.h"
+#include "tests/support/machine_state.h"
+#include "tests/support/painted_text.h"
+#include "tests/support/windows_under_test.h"
+#include "wizard/page_texts.h"
+#include "wizard/system_error.h"
+
+using namespace testing_support;
+
+namespace {
+
+const std::string kHostRoot = "C:\\KelvaraTestHost";
+const std::string kHostFolder = kHostRoot + "\\Brisvale";
+const std::string kTarget = kHostFolder + "\\Kelvmark.plgn";
+const char kEarlier[] = "an earlier plug-in, to be kept";
+
+std::string TestsFolder() {
+  char self[MAX_PATH] = {};
+  ::GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string path = self;
+  return path.substr(0, path.rfind('\\'));
+}
+
+std::string SetupPayload() { return ReadWholeFile(WinePath(KELVARA_SETUP_PAYLOAD)); }
+
+std::string FolderFromEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? WinePath(value) : std::string();
+}
+
+// Runs a program to its end; gives its exit code and what it printed.
+DWORD RunProgram(const std::string& exe, std::string& output) {
+  char temp[MAX_PATH] = {};
+  ::GetTempPathA(MAX_PATH, temp);
+  std::string outputFile = std::string(temp) + "kelvara-program-output.txt";
+  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+  fw::UniqueFile out(::CreateFileA(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = out.Get();
+  startup.hStdError = out.Get();
+  PROCESS_INFORMATION info{};
+  std::string commandLine = "\"" + exe + "\"";
+  if (!::CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
+    return 0xFFFFFFFF;
+  fw::UniqueHandle process(info.hProcess);
+  fw::UniqueHandle thread(info.hThread);
+  ::WaitForSingleObject(process.Get(), 20000);
+  DWORD code = 0xFFFFFFFF;
+  ::GetExitCodeProcess(process.Get(), &code);
+  out.Reset();
+  output = ReadWholeFile(outputFile);
+  ::DeleteFileA(outputFile.c_str());
+  return code;
+}
+
+// A running setup and its wizard window, driven through its controls.
+class Wizard {
+ public:
+  Wizard() : process_(InstallerProcess::Start()), window_(WaitForWizard(process_.Id())) {}
+  bool Shown() const { return window_ != nullptr; }
+  HWND Window() const { return window_; }
+  HWND Control(int id) const { return FindControl(window_, id); }
+  std::string PageText() const { return WindowText(Control(kIdPb)); }
+  bool WaitForPage(const char* text) const {
+    return WaitUntil([&] { return PageText() == text; });
+  }
+  void Press(int id) const { ClickButton(Control(id)); }
+  bool IsShown(int id) const { return (::GetWindowLongA(Control(id), GWL_STYLE) & WS_VISIBLE) != 0; }
+  bool IsEnabled(int id) const { return ::IsWindowEnabled(Control(id)) != FALSE; }
+  HWND WaitForBox(DWORD timeoutMs = 20000) const { return WaitForMessageBox(process_.Id(), timeoutMs); }
+  HWND Box() const { return FindTopLevel("#32770", process_.Id()); }
+  std::optional<DWORD> WaitForExit(DWORD timeoutMs = 20000) { return process_.WaitForExit(timeoutMs); }
+  // True while the window's thread answers messages (it does not while it waits for the worker).
+  bool Responds() const {
+    DWORD_PTR result = 0;
+    return ::SendMessageTimeoutA(window_, WM_NULL, 0, 0, SMTO_NORMAL, 300, &result) != 0;
+  }
+
+  // Saves the window as <name>.bmp in $KELVARA_SCREENSHOTS, when that is set.
+  void Screenshot(const char* name) const {
+    std::string folder = FolderFromEnvironment("KELVARA_SCREENSHOTS");
+    if (folder.empty()) return;
+    ::UpdateWindow(window_);
+    ::Sleep(300);
+    SaveBitmap(CaptureFromScreen(window_), folder + "\\" + name + ".bmp");
+  }
+
+  // The panel as shown against the page text drawn here, from row `fromRow` down.
+  int PanelDifference(const char* text, int top, COLORREF color, int fromRow = 0) const {
+    HWND pb = Control(kIdPb);
+    RECT r{};
+    ::GetClientRect(pb, &r);
+    Pixels expected = RowsFrom(RenderPageText(text, r.right, r.bottom, top, color), fromRow);
+    Pixels shown;
+    WaitUntil([&] { return (shown = RowsFrom(CaptureFromScreen(pb), fromRow)) == expected; }, 5000);
+    return DifferingPixels(shown, expected);
+  }
+
+ private:
+  InstallerProcess process_;
+  HWND window_;
+};
+
+class InstallationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EndStraySetups();
+    RemoveHostInstallation();
+    RemoveFolder(kHostFolder);
+    ::CreateDirectoryA(kHostRoot.c_str(), nullptr);
+    ::CreateDirectoryA(kHostFolder.c_str(), nullptr);
+  }
+  void TearDown() override {
+    EndStraySetups();
+    RemoveHostInstallation();
+    RemoveFolder(kHostFolder);
+  }
+
+  static void InstallHost(int major, int minor, const std::string& folder = kHostFolder) {
+    WriteHostInstallation({folder, REG_SZ, major, minor});
+  }
+
+  static std::map<std::string, std::string> RegisteredValues(const std::string& file) {
+    return {{"SourceFile1", RegistryEntry(REG_SZ, file + std::string(1, '\0'))},
+            {"pluginName", RegistryEntry(REG_SZ, std::string("Kelvara V1.5", 13))},
+            {"VersionPlgnHi", DwordEntry(1)},
+            {"VersionPlgnLo", DwordEntry(5)}};
+  }
+
+  // Presses Next on the welcome page and Finish on the finish page.
+  static void InstallThroughTheWizard(const char* finishScreenshot = nullptr) {
+    Wizard wizard;
+    ASSERT_TRUE(wizard.Shown());
+    wizard.Press(kIdBtnNext);
+    ASSERT_TRUE(wizard.WaitForPage(kFinishText));
+    if (finishScreenshot) wizard.Screenshot(finishScreenshot);
+    wizard.Press(kIdBtnNext);
+    EXPECT_EQ(wizard.WaitForExit(), 0u);
+  }
+
+  static void ExpectHostLoadsThePlugin() {
+    std::string output;
+    EXPECT_EQ(RunProgram(TestsFolder() + "\\host_standin.exe", output), 0u) << output;
+    EXPECT_NE(output.find("Kelvara V1.5"), std::string::npos) << output;
+  }
+};
+
+TEST_F(InstallationTest, AFreshInstallWritesThePayloadAndRegistersThePlugin) {
+  InstallHost(1, 60);
+  const MachineState before = ReadMachineState(kHostFolder);
+  {
+    Wizard wizard;
+    ASSERT_TRUE(wizard.Shown());
+    wizard.Screenshot("welcome");
+    wizard.Press(kIdBtnNext);
+    ASSERT_TRUE(wizard.WaitForPage(kFinishText));
+    EXPECT_EQ(WindowText(wizard.Control(kIdBtnNext)), "Finish");
+    EXPECT_TRUE(wizard.IsEnabled(kIdBtnNext));
+    EXPECT_TRUE(WaitUntil([&] { return FocusOf(wizard.Window()) == wizard.Control(kIdBtnNext); }));
+    EXPECT_FALSE(wizard.IsEnabled(kIdBtnCancel));
+    EXPECT_FALSE(wizard.IsShown(kIdGbxProgress));
+    EXPECT_EQ(WindowText(wizard.Control(kIdGProgress)), "100%");
+    EXPECT_EQ(wizard.PanelDifference(kFinishText, 22, ::GetSysColor(COLOR_WINDOWTEXT)), 0);
+    wizard.Screenshot("finish");
+    wizard.Press(kIdBtnNext);
+    EXPECT_EQ(wizard.WaitForExit(), 0u);
+  }
+  EXPECT_EQ(ReadWholeFile(kTarget), SetupPayload());
+  EXPECT_EQ(PluginKeyValues(), RegisteredValues(kTarget));
+
+  // Nothing else changed: the file, the plug-in's key and its four values.
+  MachineState expected = before;
+  expected.files["Kelvmark.plgn"] = SetupPayload();
+  const std::string pluginKey = "software\\quillmere\\brsvl\\plugins";
+  expected.registry[pluginKey + "\\"] = "key";
+  expected.registry[pluginKey + "\\kelvara\\"] = "key";
+  for (const auto& [name, entry] : RegisteredValues(kTarget))
+    expected.registry[pluginKey + "\\kelvara\\" + name] = entry;
+  EXPECT_EQ(ReadMachineState(kHostFolder), expected);
+  ExpectHostLoadsThePlugin();
+}
+
+TEST_F(InstallationTest, ASecondInstallRewritesTheSameValues) {
+  InstallHost(1, 60);
+  InstallThroughTheWizard();
+  const MachineState first = ReadMachineState(kHostFolder);
+  InstallThroughTheWizard();
+  EXPECT_EQ(ReadMachineState(kHostFolder), first);
+  EXPECT_EQ(PluginKeyValues(), RegisteredValues(kTarget));
+  ExpectHostLoadsThePlugin();
+}
+
+TEST_F(InstallationTest, AMissingHostLeadsToTheWarningPageWhoseButtonsOpenTheMakersPages) {
+  char temp[MAX_PATH] = {};
+  ::GetTempPathA(MAX_PATH, temp);
+  const std::string log = std::string(temp) + "kelvara-opened.log";
+  ::DeleteFileA(log.c_str());
+  // The browser: a program that records what it was asked to open.
+  const char* handlerKey = "Software\\Classes\\http\\shell\\open\\command";
+  HKEY raw = nullptr;
+  ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, handlerKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &raw, nullptr),
+            ERROR_SUCCESS);
+  fw::UniqueHkey handler(raw);
+  char previous[1024] = {};
+  DWORD previousSize = sizeof(previous);
+  bool hadPrevious = ::RegQueryValueExA(handler.Get(), "", nullptr, nullptr, reinterpret_cast<BYTE*>(previous),
+                                        &previousSize) == ERROR_SUCCESS;
+  const std::string command = "\"" + TestsFolder() + "\\record_url.exe\" \"" + log + "\" \"%1\"";
+  ::RegSetValueExA(handler.Get(), "", 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                   static_cast<DWORD>(command.size() + 1));
+
+  const MachineState before = ReadMachineState(kHostFolder);
+  {
+    Wizard wizard;
+    ASSERT_TRUE(wizard.Shown());
+    wizard.Press(kIdBtnNext);
+    ASSERT_TRUE(wizard.WaitForPage(kWarningText));
+    for (int id : {kIdLabel2, kIdLabel3, kIdBtnDownLoad, kIdBtnHomePage}) EXPECT_TRUE(wizard.IsShown(id)) << id;
+    EXPECT_FALSE(wizard.IsShown(kIdGbxProgress));
+    EXPECT_EQ(WindowText(wizard.Control(kIdBtnNext)), "Finish");
+    EXPECT_FALSE(wizard.IsEnabled(kIdBtnCancel));
+    EXPECT_TRUE(WaitUntil([&] { return FocusOf(wizard.Window()) == wizard.Control(kIdBtnDownLoad); }));
+    // Blue, from 38 down; the rows above hold the two warning labels.
+    EXPECT_EQ(wizard.PanelDifference(kWarningText, 38, RGB(0, 0, 255), 30), 0);
+    wizard.Screenshot("warning");
+
+    wizard.Press(kIdBtnDownLoad);
+    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(log).find('\n') != std::string::npos; }));
+    wizard.Press(kIdBtnHomePage);
+    ASSERT_TRUE(WaitUntil([&] {
+      std::string text = ReadWholeFile(log);
+      return std::count(text.begin(), text.end(), '\n') == 2;
+    }));
+    wizard.Press(kIdBtnNext);
+    EXPECT_EQ(wizard.WaitForExit(), 0u);
+  }
+  const std::string host = KELVARA_MAKER_HOST;
+  EXPECT_EQ(ReadWholeFile(log), "http://" + host + "/brsvllight.zip\nhttp://" + host + "\n");
+  EXPECT_EQ(ReadMachineState(kHostFolder), before);
+
+  if (hadPrevious)
+    ::RegSetValueExA(handler.Get(), "", 0, REG_SZ, reinterpret_cast<const BYTE*>(previous), previousSize);
+  else
+    ::RegDeleteValueA(handler.Get(), "");
+  ::DeleteFileA(log.c_str());
+}
+
+TEST_F(InstallationTest, TheVersionGateLetsInOnly153AndLater) {
+  struct Case {
+    std::optional<int> major;
+    std::optional<int> minor;
+    bool installs;
+  } cases[] = {
+      {1, 52, false},
+      {1, 53, true},
+      {2, 0, true},
+      {1, std::nullopt, false},  // "VersionLo" absent: both count as 0
+      {-1, 99, false},           // compared as a signed number
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.major.value_or(-100)) + "." + std::to_string(c.minor.value_or(-100)));
+    SetUp();
+    WriteHostInstallation({kHostFolder, REG_SZ, c.major, c.minor});
+    const MachineState before = ReadMachineState(kHostFolder);
+    Wizard wizard;
+    ASSERT_TRUE(wizard.Shown());
+    wizard.Press(kIdBtnNext);
+    ASSERT_TRUE(wizard.WaitForPage(c.installs ? kFinishText : kWarningText));
+    wizard.Press(kIdBtnNext);
+    EXPECT_EQ(wizard.WaitForExit(), 0u);
+    if (c.installs) {
+      EXPECT_EQ(PluginKeyValues(), RegisteredValues(kTarget));
+      EXPECT_EQ(ReadWholeFile(kTarget), SetupPayload());
+    } else {
+      EXPECT_EQ(ReadMachineState(kHostFolder), before);
+    }
+  }
+}
+
+TEST_F(InstallationTest, AFolderValueOfTheWrongTypeShowsTheRegistryErrorAndTheWizardStays) {
+  WriteHostInstallation({kHostFolder, REG_DWORD, 1, 60});
+  const MachineState before = ReadMachineState(kHostFolder);
+  Wizard wizard;
+  ASSERT_TRUE(wizard.Shown());
+  wizard.Press(kIdBtnNext);
+  HWND box = wizard.WaitForBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(WindowText(box), "Install");
+  // It ends with an apostrophe, so no period is added.
+  EXPECT_EQ(MessageBoxText(box), "Invalid data type for 'SourceDirectory'");
+  Answer(box, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
+  EXPECT_EQ(wizard.PageText(), kWelcomeText);
+  EXPECT_EQ(WindowText(wizard.Control(kIdBtnNext)), "&Next");
+  EXPECT_TRUE(wizard.IsEnabled(kIdBtnCancel));
+
+  ::PostMessageA(wizard.Window(), WM_CLOSE, 0, 0);
+  HWND question = wizard.WaitForBox();
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(MessageBoxText(question), "Are you sure you want to quit?");
+  Answer(question, IDYES);
+  EXPECT_EQ(wizard.WaitForExit(), 0u);
+  EXPECT_EQ(ReadMachineState(kHostFolder), before);
+}
+
+TEST_F(InstallationTest, AFolderWithATrailingBackslashIsUsedAsStored) {
+  InstallHost(1, 60, kHostFolder + "\\");
+  InstallThroughTheWizard();
+  const std::string doubled = kHostFolder + "\\\\Kelvmark.plgn";
+  EXPECT_EQ(PluginKeyValues(), RegisteredValues(doubled));
+  EXPECT_EQ(ReadWholeFile(kTarget), SetupPayload());
+  ExpectHostLoadsThePlugin();
+}
+
+TEST_F(InstallationTest, ATargetThatMayNotBeWrittenAsksForRightsAndClosesWithoutTheQuestion) {
+  const std::string folder = FolderFromEnvironment("KELVARA_IMMUTABLE_HOST");
+  ASSERT_FALSE(folder.empty()) << "run through ctest, which prepares the folder";
+  ASSERT_EQ(ReadWholeFile(folder + "\\Kelvmark.plgn"), kEarlier);
+  InstallHost(1, 60, folder);
+  const MachineState before = ReadMachineState(folder);
+
+  Wizard wizard;
+  ASSERT_TRUE(wizard.Shown());
+  wizard.Press(kIdBtnNext);
+  HWND box = wizard.WaitForBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(WindowText(box), "Install");
+  EXPECT_EQ(MessageBoxText(box), "Please launch the setup program with administrator's rights.");
+  Answer(box, IDOK);
+  EXPECT_EQ(wizard.WaitForExit(), 0u) << "a question kept the window open";
+  EXPECT_EQ(ReadMachineState(folder), before);
+  EXPECT_TRUE(PluginKeyValues().empty());
+}
+
+// A host folder that holds the copy back: the plug-in's partial file is a
+// pipe this test serves, so the copy waits in its first write until the test reads.
+TEST_F(InstallationTest, ClosingDuringTheCopyAndAnsweringYesStopsItQuietly) {
+  const std::string heldHost = "\\\\.\\pipe\\kelvara-held-host";
+  fw::UniqueFile pipe(::CreateNamedPipeA((heldHost + "\\Kelvmark.plgn.partial").c_str(), PIPE_ACCESS_INBOUND,
+                                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 1, 1, 0, nullptr));
+  ASSERT_TRUE(pipe.IsValid());
+  InstallHost(1, 60, heldHost);
+  const MachineState before = ReadMachineState(kHostFolder);
+
+  Wizard wizard;
+  ASSERT_TRUE(wizard.Shown());
+  wizard.Press(kIdBtnNext);
+  ASSERT_TRUE(wizard.WaitForPage(kCopyText));
+  ASSERT_TRUE(::ConnectNamedPipe(pipe.Get(), nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED);
+  EXPECT_TRUE(wizard.IsShown(kIdGbxProgress));
+  EXPECT_FALSE(wizard.IsEnabled(kIdBtnNext));
+  EXPECT_EQ(WindowText(wizard.Control(kIdGProgress)), "0%");
+  EXPECT_EQ(wizard.PanelDifference(kCopyText, 22, ::GetSysColor(COLOR_WINDOWTEXT)), 0);
+  wizard.Screenshot("copy");
+
+  ::PostMessageA(wizard.Window(), WM_CLOSE, 0, 0);
+  HWND question = wizard.WaitForBox();
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(MessageBoxText(question), "Are you sure you want to quit?");
+  Answer(question, IDYES);
+  // Once the window stops answering, it has asked the worker to stop and waits for it.
+  ASSERT_TRUE(WaitUntil([&] { return !wizard.Responds(); }));
+
+  char sink[65536];
+  DWORD read = 0;
+  while (::ReadFile(pipe.Get(), sink, sizeof(sink), &read, nullptr)) {
+  }
+  bool errorShown = false;
+  std::optional<DWORD> exit;
+  WaitUntil([&] {
+    if (HWND box = wizard.Box()) {
+      errorShown = true;
+      Answer(box, IDOK);
+    }
+    return (exit = wizard.WaitForExit(0)).has_value();
+  });
+  EXPECT_EQ(exit, 0u);
+  EXPECT_FALSE(errorShown);
+  EXPECT_TRUE(PluginKeyValues().empty());
+  EXPECT_EQ(ReadMachineState(kHostFolder), before);
+}
+
+TEST_F(InstallationTest, ClosingOnTheFinishPageKeepsTheFileAndRegistersNothing) {
+  InstallHost(1, 60);
+  Wizard wizard;
+  ASSERT_TRUE(wizard.Shown());
+  wizard.Press(kIdBtnNext);
+  ASSERT_TRUE(wizard.WaitForPage(kFinishText));
+  ::PostMessageA(wizard.Window(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(wizard.WaitForExit(), 0u) << "the finish page asked before closing";
+  EXPECT_EQ(ReadWholeFile(kTarget), SetupPayload());
+  EXPECT_TRUE(PluginKeyValues().empty());
+}
+
+TEST_F(InstallationTest, ACopyThatFailsShowsTheSystemsTextAndLeavesNothingBehind) {
+  const std::string disk = FolderFromEnvironment("KELVARA_SMALL_DISK");
+  ASSERT_FALSE(disk.empty()) << "run through ctest, which mounts the small disk";
+  ULARGE_INTEGER free{};
+  ASSERT_TRUE(::GetDiskFreeSpaceExA(disk.c_str(), &free, nullptr, nullptr));
+  ASSERT_LT(free.QuadPart, 400000u) << disk << " is not the small disk";
+  // Leave room for the start of the copy only.
+  const std::string filler = disk + "\\filler";
+  WriteWholeFile(filler, std::string(static_cast<size_t>(free.QuadPart) - 65536, 'f'));
+  InstallHost(1, 60, disk);
+  const MachineState before = ReadMachineState(disk);
+
+  Wizard wizard;
+  ASSERT_TRUE(wizard.Shown());
+  wizard.Press(kIdBtnNext);
+  HWND box = wizard.WaitForBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(WindowText(box), "WRITE TO FILE: Error ");
+  EXPECT_EQ(MessageBoxText(box), ShowSystemError(false, ERROR_DISK_FULL, "", ""));
+  EXPECT_NE(MessageBoxText(box), "");
+  Answer(box, IDOK);
+  EXPECT_EQ(wizard.WaitForExit(), 0u) << "a question kept the window open";
+  const MachineState after = ReadMachineState(disk);
+  ::DeleteFileA(filler.c_str());
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(PluginKeyValues().empty());
+}
+
+}  // namespace

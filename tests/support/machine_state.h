@@ -1,0 +1,39 @@
+// What an installation may change on the machine: the files of the host's
+// folder and the values under the maker's registry key, read for comparison.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace testing_support {
+
+struct MachineState {
+  std::map<std::string, std::string> files;     // name -> content, in the host folder
+  std::map<std::string, std::string> registry;  // key\value -> "type:data" under HKLM\Software\Quillmere
+  bool operator==(const MachineState& other) const { return files == other.files && registry == other.registry; }
+};
+
+MachineState ReadMachineState(const std::string& hostFolder);
+
+// How a host installation is written to the registry; an empty optional leaves the value out.
+struct HostInstallation {
+  std::optional<std::string> sourceDirectory;
+  DWORD sourceType = REG_SZ;
+  std::optional<int> versionHi;
+  std::optional<int> versionLo;
+};
+
+// Writes the host's uninstall and version keys (after removing any earlier ones).
+void WriteHostInstallation(const HostInstallation& host);
+// Removes the host's keys and the maker's whole key, plug-in key included.
+void RemoveHostInstallation();
+
+// The plug-in key's values, "name" -> "type:data".
+std::map<std::string, std::string> PluginKeyValues();
+std::string RegistryEntry(DWORD type, const std::string& data);
+std::string DwordEntry(DWORD value);
+
+}  // namespace testing_support

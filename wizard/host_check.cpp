@@ -1,0 +1,81 @@
+#include "wizard/host_check.h"
+
+#include <windows.h>
+
+#include "framework/handles.h"
+#include "framework/registry.h"
+#include "wizard/mainpas.h"
+#include "wizard/plugin_info.h"
+
+std::string EmptyTargetCreatedByCheck;
+
+namespace {
+
+const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Brisvale";
+const char kVersionKey[] = "Software\\Quillmere\\brsvl\\MainProgram";
+
+bool CanOpenWith(const std::string& path, DWORD disposition) {
+  fw::UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file.IsValid();
+}
+
+struct HostVersion {
+  int major = 0;
+  int minor = 0;
+};
+
+// A missing or unreadable version counts as 0.0.
+HostVersion ReadVersion(fw::TRegistry& registry) {
+  registry.SetRootKey(HKEY_LOCAL_MACHINE);
+  registry.OpenKey(kVersionKey, false);
+  HostVersion version;
+  try {
+    version.major = registry.ReadInteger("VersionHi");
+    version.minor = registry.ReadInteger("VersionLo");
+  } catch (const fw::ERegistryException&) {
+    version = HostVersion();
+  }
+  registry.CloseKey();
+  return version;
+}
+
+}  // namespace
+
+HostCheckResult GateByVersion(const std::string& hostDir, int major, int minor) {
+  if (hostDir.empty() || major < kHostMajorVersion) return HostCheckResult::NotInstalled;
+  if (major == kHostMajorVersion && minor < kHostMinorVersion) return HostCheckResult::TooOld;
+  return HostCheckResult::Ready;
+}
+
+bool CanOpenForWrite(const std::string& path) { return CanOpenWith(path, OPEN_EXISTING); }
+
+bool CanCreateForWrite(const std::string& path) { return CanOpenWith(path, CREATE_ALWAYS); }
+
+bool TargetAccessDenied() {
+  const std::string path = HostDir + PluginFiles[0];
+  if (CanOpenForWrite(path)) return false;
+  DWORD error = ::GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND) {
+    if (CanCreateForWrite(path)) {
+      EmptyTargetCreatedByCheck = path;
+    } else {
+      error = ::GetLastError();
+    }
+  }
+  return error == ERROR_ACCESS_DENIED;
+}
+
+HostCheckResult CheckHost() {
+  // Freed on every path, also when a registry error leaves the check.
+  fw::TRegistry registry(KEY_READ);
+  registry.SetRootKey(HKEY_LOCAL_MACHINE);
+  if (!registry.OpenKey(kUninstallKey, false)) return HostCheckResult::NotInstalled;
+  HostDir = registry.ReadString("SourceDirectory");
+  registry.CloseKey();
+  const HostVersion version = ReadVersion(registry);
+
+  HostCheckResult result = GateByVersion(HostDir, version.major, version.minor);
+  if (result == HostCheckResult::Ready && TargetAccessDenied()) return HostCheckResult::AccessDenied;
+  return result;
+}

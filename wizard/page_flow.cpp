@@ -1,0 +1,149 @@
+// The page flow of the wizard: welcome, host check, copy with progress, finish
+// with registration, or the warning page.
+#include <windows.h>
+
+#include "framework/application.h"
+#include "wizard/mainpas.h"
+#include "wizard/page_texts.h"
+#include "wizard/plugin_info.h"
+#include "wizard/registration.h"
+#include "wizard/system_error.h"
+
+namespace {
+// The warning page's first line starts below its two labels.
+constexpr int kWarningTextTop = 38;
+const COLORREF kWarningTextColor = RGB(0, 0, 255);
+}  // namespace
+
+PageShown PageAfterStep(int page, HostCheckResult check) {
+  switch (page) {
+    case 0:
+      if (check == HostCheckResult::AccessDenied) return PageShown::kNothing;
+      return check == HostCheckResult::Ready ? PageShown::kCopy : PageShown::kWarning;
+    case 1:
+      return PageShown::kCopy;
+    case 2:
+      return PageShown::kFinish;
+    default:
+      return PageShown::kNothing;
+  }
+}
+
+void TfrmInstall::CreateWorker() {
+  Worker = std::make_unique<TOperations>(true, PluginFiles);
+  Worker->SetPriority(THREAD_PRIORITY_NORMAL);
+  Worker->OnProgress = [this](TOperations* sender, int value) { WorkerProgress(sender, value); };
+  Worker->OnError = [this](TOperations* sender, DWORD code, const std::string& stage) {
+    WorkerError(sender, code, stage);
+  };
+  Worker->OnTerminate = [this] { WorkerTerminated(); };
+}
+
+void TfrmInstall::NextStep() {
+  HostCheckResult check = HostCheckResult::Ready;
+  switch (Page) {
+    case 0:
+      check = CheckHost();
+      if (check == HostCheckResult::AccessDenied) {
+        fw::Application.MessageBox(kNeedRightsText, fw::Application.Title(), MB_OK | MB_ICONINFORMATION);
+        // Neither the question nor the worker stop applies now.
+        OnCloseQuery = nullptr;
+        Close();
+        return;
+      }
+      break;
+    case 2:
+      gbxProgress->SetVisible(false);
+      btnNext->SetEnabled(true);
+      btnNext->SetFocus();
+      break;
+    case 3:
+      if (CopyDone) RegisterPlugin();
+      Close();
+      return;
+    default:
+      break;
+  }
+  switch (PageAfterStep(Page, check)) {
+    case PageShown::kWarning:
+      ShowWarningPage();
+      break;
+    case PageShown::kCopy:
+      ShowCopyPage();
+      break;
+    case PageShown::kFinish:
+      ShowFinishPage();
+      break;
+    case PageShown::kNothing:
+      ++Page;
+      break;
+  }
+}
+
+void TfrmInstall::ShowWarningPage() {
+  Page = 3;
+  Label2->SetVisible(true);
+  Label3->SetVisible(true);
+  btnDownLoad->SetVisible(true);
+  btnHomePage->SetVisible(true);
+  SetPageText(kWarningText);
+  pb->Tag = kWarningTextTop;
+  fw::TFont font = pb->Font();
+  font.Color = kWarningTextColor;
+  pb->SetFont(font);
+  pb->Repaint();
+  btnNext->SetCaption("Finish");
+  btnCancel->SetEnabled(false);
+  btnDownLoad->SetFocus();
+}
+
+void TfrmInstall::ShowCopyPage() {
+  Page = 2;
+  SetPageText(kCopyText);
+  pb->Repaint();
+  gbxProgress->SetVisible(true);
+  btnNext->SetEnabled(false);
+  Worker->DestDir = HostDir;
+  Worker->Resume();
+}
+
+void TfrmInstall::ShowFinishPage() {
+  Page = 3;
+  SetPageText(kFinishText);
+  pb->Repaint();
+  btnNext->SetCaption("Finish");
+  btnCancel->SetEnabled(false);
+}
+
+void TfrmInstall::WorkerProgress(TOperations* /*Sender*/, int Value) { gProgress->SetProgress(Value); }
+
+void TfrmInstall::WorkerError(TOperations* /*Sender*/, DWORD ErrorCode, const std::string& Stage) {
+  ShowSystemError(true, ErrorCode, Stage, "");
+}
+
+void TfrmInstall::WorkerTerminated() {
+  switch (Worker->Status) {
+    case TOperations::StatusDone:
+      CopyDone = true;
+      NextStep();
+      break;
+    case TOperations::StatusFailed:
+      RemoveEmptyTargetOfCheck();
+      if (Visible()) {
+        Page = 3;
+        NextStep();
+      }
+      break;
+    default:
+      RemoveEmptyTargetOfCheck();
+      break;
+  }
+}
+
+void TfrmInstall::RemoveEmptyTargetOfCheck() {
+  if (EmptyTargetCreatedByCheck.empty()) return;
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (::GetFileAttributesExA(EmptyTargetCreatedByCheck.c_str(), GetFileExInfoStandard, &data) &&
+      data.nFileSizeHigh == 0 && data.nFileSizeLow == 0)
+    ::DeleteFileA(EmptyTargetCreatedByCheck.c_str());
+}

@@ -1,0 +1,12 @@
+// The system's own text for an OS error code.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// The system's text for `code` (empty when it has none), as the system gives
+// it, line break included. When `show`, it also appears in a message box
+// captioned `caption` with the warning icon, after `prefix` and a line break
+// when `prefix` is not empty.
+std::string ShowSystemError(bool show, DWORD code, const std::string& caption, const std::string& prefix);
