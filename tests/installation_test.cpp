@@ -12,6 +12,7 @@
 #include "tests/support/machine_state.h"
 #include "tests/support/painted_text.h"
 #include "tests/support/windows_under_test.h"
+#include "tests/support/wizard_driver.h"
 #include "wizard/page_texts.h"
 #include "wizard/system_error.h"
 
@@ -66,54 +67,6 @@ DWORD RunProgram(const std::string& exe, std::string& output) {
   return code;
 }
 
-// A running setup and its wizard window, driven through its controls.
-class Wizard {
- public:
-  Wizard() : process_(InstallerProcess::Start()), window_(WaitForWizard(process_.Id())) {}
-  bool Shown() const { return window_ != nullptr; }
-  HWND Window() const { return window_; }
-  HWND Control(int id) const { return FindControl(window_, id); }
-  std::string PageText() const { return WindowText(Control(kIdPb)); }
-  bool WaitForPage(const char* text) const {
-    return WaitUntil([&] { return PageText() == text; });
-  }
-  void Press(int id) const { ClickButton(Control(id)); }
-  bool IsShown(int id) const { return (::GetWindowLongA(Control(id), GWL_STYLE) & WS_VISIBLE) != 0; }
-  bool IsEnabled(int id) const { return ::IsWindowEnabled(Control(id)) != FALSE; }
-  HWND WaitForBox(DWORD timeoutMs = 20000) const { return WaitForMessageBox(process_.Id(), timeoutMs); }
-  HWND Box() const { return FindTopLevel("#32770", process_.Id()); }
-  std::optional<DWORD> WaitForExit(DWORD timeoutMs = 20000) { return process_.WaitForExit(timeoutMs); }
-  // True while the window's thread answers messages (it does not while it waits for the worker).
-  bool Responds() const {
-    DWORD_PTR result = 0;
-    return ::SendMessageTimeoutA(window_, WM_NULL, 0, 0, SMTO_NORMAL, 300, &result) != 0;
-  }
-
-  // Saves the window as <name>.bmp in $KELVARA_SCREENSHOTS, when that is set.
-  void Screenshot(const char* name) const {
-    std::string folder = FolderFromEnvironment("KELVARA_SCREENSHOTS");
-    if (folder.empty()) return;
-    ::UpdateWindow(window_);
-    ::Sleep(300);
-    SaveBitmap(CaptureFromScreen(window_), folder + "\\" + name + ".bmp");
-  }
-
-  // The panel as shown against the page text drawn here, from row `fromRow` down.
-  int PanelDifference(const char* text, int top, COLORREF color, int fromRow = 0) const {
-    HWND pb = Control(kIdPb);
-    RECT r{};
-    ::GetClientRect(pb, &r);
-    Pixels expected = RowsFrom(RenderPageText(text, r.right, r.bottom, top, color), fromRow);
-    Pixels shown;
-    WaitUntil([&] { return (shown = RowsFrom(CaptureFromScreen(pb), fromRow)) == expected; }, 5000);
-    return DifferingPixels(shown, expected);
-  }
-
- private:
-  InstallerProcess process_;
-  HWND window_;
-};
-
 class InstallationTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -142,7 +95,7 @@ class InstallationTest : public ::testing::Test {
 
   // Presses Next on the welcome page and Finish on the finish page.
   static void InstallThroughTheWizard(const char* finishScreenshot = nullptr) {
-    Wizard wizard;
+    Wizard wizard(FolderFromEnvironment("KELVARA_SCREENSHOTS"));
     ASSERT_TRUE(wizard.Shown());
     wizard.Press(kIdBtnNext);
     ASSERT_TRUE(wizard.WaitForPage(kFinishText));
@@ -162,7 +115,7 @@ TEST_F(InstallationTest, AFreshInstallWritesThePayloadAndRegistersThePlugin) {
   InstallHost(1, 60);
   const MachineState before = ReadMachineState(kHostFolder);
   {
-    Wizard wizard;
+    Wizard wizard(FolderFromEnvironment("KELVARA_SCREENSHOTS"));
     ASSERT_TRUE(wizard.Shown());
     wizard.Screenshot("welcome");
     wizard.Press(kIdBtnNext);
@@ -224,7 +177,7 @@ TEST_F(InstallationTest, AMissingHostLeadsToTheWarningPageWhoseButtonsOpenTheMak
 
   const MachineState before = ReadMachineState(kHostFolder);
   {
-    Wizard wizard;
+    Wizard wizard(FolderFromEnvironment("KELVARA_SCREENSHOTS"));
     ASSERT_TRUE(wizard.Shown());
     wizard.Press(kIdBtnNext);
     ASSERT_TRUE(wizard.WaitForPage(kWarningText));
@@ -234,7 +187,7 @@ TEST_F(InstallationTest, AMissingHostLeadsToTheWarningPageWhoseButtonsOpenTheMak
     EXPECT_FALSE(wizard.IsEnabled(kIdBtnCancel));
     EXPECT_TRUE(WaitUntil([&] { return FocusOf(wizard.Window()) == wizard.Control(kIdBtnDownLoad); }));
     // Blue, from 38 down; the rows above hold the two warning labels.
-    EXPECT_EQ(wizard.PanelDifference(kWarningText, 38, RGB(0, 0, 255), 30), 0);
+    EXPECT_EQ(wizard.PanelDifference(kWarningText, 38, RGB(0, 0, 255), 36), 0);
     wizard.Screenshot("warning");
 
     wizard.Press(kIdBtnDownLoad);
@@ -275,7 +228,7 @@ TEST_F(InstallationTest, TheVersionGateLetsInOnly153AndLater) {
     SetUp();
     WriteHostInstallation({kHostFolder, REG_SZ, c.major, c.minor});
     const MachineState before = ReadMachineState(kHostFolder);
-    Wizard wizard;
+    Wizard wizard(FolderFromEnvironment("KELVARA_SCREENSHOTS"));
     ASSERT_TRUE(wizard.Shown());
     wizard.Press(kIdBtnNext);
     ASSERT_TRUE(wizard.WaitForPage(c.installs ? kFinishText : kWarningText));
@@ -293,7 +246,7 @@ TEST_F(InstallationTest, TheVersionGateLetsInOnly153AndLater) {
 TEST_F(InstallationTest, AFolderValueOfTheWrongTypeShowsTheRegistryErrorAndTheWizardStays) {
   WriteHostInstallation({kHostFolder, REG_DWORD, 1, 60});
   const MachineState before = ReadMachineState(kHostFolder);
-  Wizard wizard;
+  Wizard wizard(FolderFromEnvironment("KELVARA_SCREENSHOTS"));
   ASSERT_TRUE(wizard.Shown());
   wizard.Press(kIdBtnNext);
   HWND box = wizard.WaitForBox();
@@ -332,7 +285,7 @@ TEST_F(InstallationTest, ATargetThatMayNotBeWrittenAsksForRightsAndClosesWithout
   InstallHost(1, 60, folder);
   const MachineState before = ReadMachineState(folder);
 
-  Wizard wizard;
+  Wizard wizard(FolderFromEnvironment("KELVARA_SCREENSHOTS"));
   ASSERT_TRUE(wizard.Shown());
   wizard.Press(kIdBtnNext);
   HWND box = wizard.WaitForBox();
@@ -355,7 +308,7 @@ TEST_F(InstallationTest, ClosingDuringTheCopyAndAnsweringYesStopsItQuietly) {
   InstallHost(1, 60, heldHost);
   const MachineState before = ReadMachineState(kHostFolder);
 
-  Wizard wizard;
+  Wizard wizard(FolderFromEnvironment("KELVARA_SCREENSHOTS"));
   ASSERT_TRUE(wizard.Shown());
   wizard.Press(kIdBtnNext);
   ASSERT_TRUE(wizard.WaitForPage(kCopyText));
@@ -395,7 +348,7 @@ TEST_F(InstallationTest, ClosingDuringTheCopyAndAnsweringYesStopsItQuietly) {
 
 TEST_F(InstallationTest, ClosingOnTheFinishPageKeepsTheFileAndRegistersNothing) {
   InstallHost(1, 60);
-  Wizard wizard;
+  Wizard wizard(FolderFromEnvironment("KELVARA_SCREENSHOTS"));
   ASSERT_TRUE(wizard.Shown());
   wizard.Press(kIdBtnNext);
   ASSERT_TRUE(wizard.WaitForPage(kFinishText));
@@ -417,7 +370,7 @@ TEST_F(InstallationTest, ACopyThatFailsShowsTheSystemsTextAndLeavesNothingBehind
   InstallHost(1, 60, disk);
   const MachineState before = ReadMachineState(disk);
 
-  Wizard wizard;
+  Wizard wizard(FolderFromEnvironment("KELVARA_SCREENSHOTS"));
   ASSERT_TRUE(wizard.Shown());
   wizard.Press(kIdBtnNext);
   HWND box = wizard.WaitForBox();

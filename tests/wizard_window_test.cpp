@@ -57,12 +57,14 @@ TEST_F(WizardWindowTest, EveryControlIsLaidOutAsDesigned) {
     RECT bounds;  // left, top, width, height
     const char* caption;
     bool visible;
+    const char* autoSizeFont = nullptr;  // a label sized to its caption in this font
+    int fontHeight = 0;
   } controls[] = {
       {kIdPnlMain, "TPanel", kForm, {0, 0, 492, 290}, "", true},
       {kIdPnlProgress, "TPanel", kIdPnlMain, {8, 56, 476, 224}, "", true},
       {kIdPb, "TPaintBox", kIdPnlProgress, {1, 1, 474, 160}, nullptr, true},
-      {kIdLabel2, "TLabel", kIdPnlProgress, {128, 4, 85, 24}, "Warning!", false},
-      {kIdLabel3, "TLabel", kIdPnlProgress, {226, 14, 122, 13}, "Installation aborted!!!", false},
+      {kIdLabel2, "TLabel", kIdPnlProgress, {128, 4, 85, 24}, "Warning!", false, "MS Sans Serif", 19},
+      {kIdLabel3, "TLabel", kIdPnlProgress, {226, 14, 122, 13}, "Installation aborted!!!", false, "MS Sans Serif", 12},
       {kIdGbxProgress, "TGroupBox", kIdPnlProgress, {9, 160, 457, 49}, "Copy files progress", false},
       {kIdGProgress, "TGauge", kIdGbxProgress, {8, 20, 441, 20}, "0%", true},
       {kIdBtnDownLoad, "TButton", kIdPnlProgress, {40, 184, 185, 25}, "Download \"Brisvale\"", false},
@@ -79,8 +81,10 @@ TEST_F(WizardWindowTest, EveryControlIsLaidOutAsDesigned) {
     RECT r = RectInParent(control);
     EXPECT_EQ(r.left, Scaled(e.bounds.left));
     EXPECT_EQ(r.top, Scaled(e.bounds.top));
-    EXPECT_EQ(r.right - r.left, Scaled(e.bounds.right));
-    EXPECT_EQ(r.bottom - r.top, Scaled(e.bounds.bottom));
+    SIZE size{Scaled(e.bounds.right), Scaled(e.bounds.bottom)};
+    if (e.autoSizeFont) size = TextSize(e.autoSizeFont, e.fontHeight, true, false, e.caption);
+    EXPECT_EQ(r.right - r.left, size.cx);
+    EXPECT_EQ(r.bottom - r.top, size.cy);
     if (e.caption) {
       EXPECT_EQ(WindowText(control), e.caption);
     }

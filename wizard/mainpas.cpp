@@ -42,8 +42,10 @@ void TfrmInstall::CreateControls() {
   pnlProgress = std::make_unique<fw::TPanel>(pnlMain.get(), d.PnlProgress);
   pb = std::make_unique<fw::TPaintBox>(pnlProgress.get(), d.Pb);
   pb->Tag = d.PbTag;
-  Label2 = std::make_unique<fw::TLabel>(pnlProgress.get(), d.Label2, false);
-  Label3 = std::make_unique<fw::TLabel>(pnlProgress.get(), d.Label3, false);
+  // The warning labels size themselves to their captions too, so that a
+  // wider substitute font does not cut them off.
+  Label2 = std::make_unique<fw::TLabel>(pnlProgress.get(), d.Label2, true);
+  Label3 = std::make_unique<fw::TLabel>(pnlProgress.get(), d.Label3, true);
   gbxProgress = std::make_unique<fw::TGroupBox>(pnlProgress.get(), d.GbxProgress);
   gProgress = std::make_unique<fw::TGauge>(gbxProgress.get(), d.GProgress);
   btnDownLoad = std::make_unique<fw::TButton>(pnlProgress.get(), d.BtnDownLoad);

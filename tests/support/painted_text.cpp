@@ -42,9 +42,14 @@ Pixels DrawOffscreen(int width, int height, Draw draw) {
 
 }  // namespace
 
-Pixels CaptureFromScreen(HWND window) {
+Pixels CaptureFromScreen(HWND window, bool clientOnly) {
   RECT r{};
-  ::GetWindowRect(window, &r);
+  if (clientOnly) {
+    ::GetClientRect(window, &r);
+    ::MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&r), 2);
+  } else {
+    ::GetWindowRect(window, &r);
+  }
   int width = r.right - r.left;
   int height = r.bottom - r.top;
   return DrawOffscreen(width, height, [&](HDC memory, HDC screen) {

@@ -18,8 +18,8 @@ struct Pixels {
   }
 };
 
-// The window's pixels as the screen shows them now.
-Pixels CaptureFromScreen(HWND window);
+// The window's pixels as the screen shows them now: the whole window, or its client area only.
+Pixels CaptureFromScreen(HWND window, bool clientOnly = false);
 
 // A page text drawn justified on the button face, as the wizard's panel draws
 // it: bold 11-pixel "MS Sans Serif" in `color`, the first line at `top`.
