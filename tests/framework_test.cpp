@@ -73,17 +73,19 @@ TEST(DefaultExceptionHandler, AnExceptionFromAClickIsShownAndTheProgramGoesOn) {
   int clicks = 0;
   button.OnClick = [&] {
     ++clicks;
-    throw fw::Exception("Failed to get data for 'VersionHi'");
+    throw fw::Exception(clicks == 1 ? "Failed to get data for 'VersionHi'" : "Version 2");
   };
   form.Show();
 
   std::string caption, text;
+  HICON icon = nullptr;
   std::atomic<bool> answered{false};
   std::thread user([&] {
     HWND box = WaitForMessageBox(::GetCurrentProcessId());
     if (box) {
       caption = WindowText(box);
       text = MessageBoxText(box);
+      icon = MessageBoxIcon(box);
       Answer(box, IDOK);
     }
     answered = true;
@@ -94,14 +96,23 @@ TEST(DefaultExceptionHandler, AnExceptionFromAClickIsShownAndTheProgramGoesOn) {
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(caption, "Install");
   EXPECT_EQ(text, "Failed to get data for 'VersionHi'");
-  // The window is still there and works.
+  EXPECT_EQ(icon, ::LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_HAND)));
+  // The window is still there and works; a message ending in a digit gets its period.
   EXPECT_TRUE(::IsWindow(form.Handle()));
   ClickButton(button.Handle());
+  std::string secondText;
+  answered = false;
   std::thread secondUser([&] {
-    if (HWND box = WaitForMessageBox(::GetCurrentProcessId())) Answer(box, IDOK);
+    if (HWND box = WaitForMessageBox(::GetCurrentProcessId())) {
+      secondText = MessageBoxText(box);
+      Answer(box, IDOK);
+    }
+    answered = true;
   });
-  EXPECT_TRUE(PumpUntil([&] { return clicks == 2 && !FindTopLevel("#32770", ::GetCurrentProcessId()); }));
+  EXPECT_TRUE(PumpUntil([&] { return answered && !FindTopLevel("#32770", ::GetCurrentProcessId()); }));
   secondUser.join();
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(secondText, "Version 2.");
 }
 
 // A thread whose body asks the main thread for calls and records where they ran.

@@ -70,6 +70,14 @@ std::string MessageBoxText(HWND box) {
   return WindowText(::GetDlgItem(box, 0xFFFF));
 }
 
+HICON MessageBoxIcon(HWND box) {
+  for (HWND child : ChildrenTopDown(box)) {
+    if ((::GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && ClassName(child) == "Static")
+      return reinterpret_cast<HICON>(::SendMessageA(child, STM_GETICON, 0, 0));
+  }
+  return nullptr;
+}
+
 void Answer(HWND box, int button) { ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); }
 
 RECT RectInParent(HWND window) {

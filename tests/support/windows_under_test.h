@@ -27,6 +27,8 @@ std::string WindowText(HWND window);
 std::string ClassName(HWND window);
 // The text of a message box.
 std::string MessageBoxText(HWND box);
+// The icon a message box shows, or null.
+HICON MessageBoxIcon(HWND box);
 // Presses a message box's button (IDYES, IDNO, IDOK ...).
 void Answer(HWND box, int button);
 
