@@ -104,6 +104,17 @@ class InstallationTest : public ::testing::Test {
     EXPECT_EQ(wizard.WaitForExit(), 0u);
   }
 
+  // Presses Next, checks the message box that comes and answers it with OK.
+  static void PressNextAndAcknowledge(const Wizard& wizard, const std::string& caption, const std::string& text) {
+    wizard.Press(kIdBtnNext);
+    HWND box = wizard.WaitForBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(WindowText(box), caption);
+    EXPECT_EQ(MessageBoxText(box), text);
+    Answer(box, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
+  }
+
   static void ExpectHostLoadsThePlugin() {
     std::string output;
     EXPECT_EQ(RunProgram(TestsFolder() + "\\host_standin.exe", output), 0u) << output;
@@ -248,14 +259,8 @@ TEST_F(InstallationTest, AFolderValueOfTheWrongTypeShowsTheRegistryErrorAndTheWi
   const MachineState before = ReadMachineState(kHostFolder);
   Wizard wizard(FolderFromEnvironment("KELVARA_SCREENSHOTS"));
   ASSERT_TRUE(wizard.Shown());
-  wizard.Press(kIdBtnNext);
-  HWND box = wizard.WaitForBox();
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(WindowText(box), "Install");
   // It ends with an apostrophe, so no period is added.
-  EXPECT_EQ(MessageBoxText(box), "Invalid data type for 'SourceDirectory'");
-  Answer(box, IDOK);
-  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
+  PressNextAndAcknowledge(wizard, "Install", "Invalid data type for 'SourceDirectory'");
   EXPECT_EQ(wizard.PageText(), kWelcomeText);
   EXPECT_EQ(WindowText(wizard.Control(kIdBtnNext)), "&Next");
   EXPECT_TRUE(wizard.IsEnabled(kIdBtnCancel));
@@ -287,12 +292,7 @@ TEST_F(InstallationTest, ATargetThatMayNotBeWrittenAsksForRightsAndClosesWithout
 
   Wizard wizard(FolderFromEnvironment("KELVARA_SCREENSHOTS"));
   ASSERT_TRUE(wizard.Shown());
-  wizard.Press(kIdBtnNext);
-  HWND box = wizard.WaitForBox();
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(WindowText(box), "Install");
-  EXPECT_EQ(MessageBoxText(box), "Please launch the setup program with administrator's rights.");
-  Answer(box, IDOK);
+  PressNextAndAcknowledge(wizard, "Install", "Please launch the setup program with administrator's rights.");
   EXPECT_EQ(wizard.WaitForExit(), 0u) << "a question kept the window open";
   EXPECT_EQ(ReadMachineState(folder), before);
   EXPECT_TRUE(PluginKeyValues().empty());
@@ -372,13 +372,9 @@ TEST_F(InstallationTest, ACopyThatFailsShowsTheSystemsTextAndLeavesNothingBehind
 
   Wizard wizard(FolderFromEnvironment("KELVARA_SCREENSHOTS"));
   ASSERT_TRUE(wizard.Shown());
-  wizard.Press(kIdBtnNext);
-  HWND box = wizard.WaitForBox();
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(WindowText(box), "WRITE TO FILE: Error ");
-  EXPECT_EQ(MessageBoxText(box), ShowSystemError(false, ERROR_DISK_FULL, "", ""));
-  EXPECT_NE(MessageBoxText(box), "");
-  Answer(box, IDOK);
+  const std::string systemText = ShowSystemError(false, ERROR_DISK_FULL, "", "");
+  ASSERT_NE(systemText, "");
+  PressNextAndAcknowledge(wizard, "WRITE TO FILE: Error ", systemText);
   EXPECT_EQ(wizard.WaitForExit(), 0u) << "a question kept the window open";
   const MachineState after = ReadMachineState(disk);
   ::DeleteFileA(filler.c_str());
