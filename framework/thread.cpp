@@ -67,9 +67,8 @@ void CheckSynchronize() {
   }
 }
 
-TThread::TThread(bool createSuspended) : suspended_(createSuspended) {
-  handle_.Reset(::CreateThread(nullptr, 0, &TThread::ThreadProc, this,
-                               createSuspended ? CREATE_SUSPENDED : 0, nullptr));
+TThread::TThread() : suspended_(true) {
+  handle_.Reset(::CreateThread(nullptr, 0, &TThread::ThreadProc, this, CREATE_SUSPENDED, nullptr));
   if (!handle_) throw Exception("Thread creation error");
 }
 

@@ -19,7 +19,10 @@ void CheckSynchronize();
 
 class TThread {
  public:
-  explicit TThread(bool createSuspended);
+  // Created suspended, always, so that the body never runs before the derived
+  // object is complete: a derived class that is to start at once calls
+  // Resume() at the end of its constructor.
+  TThread();
   // Stops the thread and waits for it; a never resumed thread ends without its body.
   virtual ~TThread();
   TThread(const TThread&) = delete;

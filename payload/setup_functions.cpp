@@ -22,8 +22,9 @@ int64_t GetResourceSize(const std::string& name) {
 }
 
 TOperations::TOperations(bool CreateSuspended, const fw::TStringList& FileList)
-    : fw::TThread(CreateSuspended) {
+    : fw::TThread() {
   Files.Assign(FileList);
+  if (!CreateSuspended) Resume();
 }
 
 void TOperations::Execute() {

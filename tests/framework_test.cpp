@@ -118,7 +118,7 @@ TEST(DefaultExceptionHandler, AnExceptionFromAClickIsShownAndTheProgramGoesOn) {
 // A thread whose body asks the main thread for calls and records where they ran.
 class RecordingThread : public fw::TThread {
  public:
-  RecordingThread() : fw::TThread(true) {}
+  RecordingThread() = default;
   std::vector<DWORD> callThreads;
   std::atomic<bool> bodyRan{false};
   bool loopUntilTerminated = false;
