@@ -142,7 +142,7 @@ TEST_F(InstallationTest, AFreshInstallWritesThePayloadAndRegistersThePlugin) {
     wizard.Press(kIdBtnNext);
     EXPECT_EQ(wizard.WaitForExit(), 0u);
   }
-  EXPECT_EQ(ReadWholeFile(kTarget), SetupPayload());
+  EXPECT_TRUE(ReadWholeFile(kTarget) == SetupPayload()) << kTarget << " differs from the payload";
   EXPECT_EQ(PluginKeyValues(), RegisteredValues(kTarget));
 
   // Nothing else changed: the file, the plug-in's key and its four values.
@@ -247,7 +247,7 @@ TEST_F(InstallationTest, TheVersionGateLetsInOnly153AndLater) {
     EXPECT_EQ(wizard.WaitForExit(), 0u);
     if (c.installs) {
       EXPECT_EQ(PluginKeyValues(), RegisteredValues(kTarget));
-      EXPECT_EQ(ReadWholeFile(kTarget), SetupPayload());
+      EXPECT_TRUE(ReadWholeFile(kTarget) == SetupPayload()) << kTarget << " differs from the payload";
     } else {
       EXPECT_EQ(ReadMachineState(kHostFolder), before);
     }
@@ -279,7 +279,7 @@ TEST_F(InstallationTest, AFolderWithATrailingBackslashIsUsedAsStored) {
   InstallThroughTheWizard();
   const std::string doubled = kHostFolder + "\\\\Kelvmark.plgn";
   EXPECT_EQ(PluginKeyValues(), RegisteredValues(doubled));
-  EXPECT_EQ(ReadWholeFile(kTarget), SetupPayload());
+  EXPECT_TRUE(ReadWholeFile(kTarget) == SetupPayload()) << kTarget << " differs from the payload";
   ExpectHostLoadsThePlugin();
 }
 
@@ -346,6 +346,75 @@ TEST_F(InstallationTest, ClosingDuringTheCopyAndAnsweringYesStopsItQuietly) {
   EXPECT_EQ(ReadMachineState(kHostFolder), before);
 }
 
+// The copy runs while the close question is open: the worker is held before
+// its body until the question is up, then let go.
+TEST_F(InstallationTest, ACopyThatEndsWhileTheQuestionIsOpenBringsTheFinishPageBehindIt) {
+  struct Case {
+    int answer;
+    bool registered;
+  } cases[] = {{IDNO, true}, {IDYES, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer == IDNO ? "No" : "Yes");
+    SetUp();
+    InstallHost(1, 60);
+    Wizard wizard;
+    ASSERT_TRUE(wizard.Shown());
+    FrozenWorker worker(wizard.ProcessId(), ::GetWindowThreadProcessId(wizard.Window(), nullptr));
+    ASSERT_TRUE(worker.IsHeld());
+    wizard.Press(kIdBtnNext);
+    ASSERT_TRUE(wizard.WaitForPage(kCopyText));
+    ::PostMessageA(wizard.Window(), WM_CLOSE, 0, 0);
+    HWND question = wizard.WaitForBox();
+    ASSERT_NE(question, nullptr);
+    worker.Release();
+    // The question does not hold the worker: the finish page comes up behind it.
+    ASSERT_TRUE(wizard.WaitForPage(kFinishText));
+    EXPECT_TRUE(::IsWindow(question));
+    Answer(question, c.answer);
+    if (c.answer == IDNO) {
+      ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(question); }));
+      EXPECT_FALSE(wizard.WaitForExit(500).has_value());
+      EXPECT_EQ(WindowText(wizard.Control(kIdBtnNext)), "Finish");
+      wizard.Press(kIdBtnNext);
+    }
+    EXPECT_EQ(wizard.WaitForExit(), 0u);
+    EXPECT_TRUE(ReadWholeFile(kTarget) == SetupPayload()) << kTarget << " differs from the payload";
+    const std::map<std::string, std::string> registered =
+        c.registered ? RegisteredValues(kTarget) : std::map<std::string, std::string>();
+    EXPECT_EQ(PluginKeyValues(), registered);
+  }
+}
+
+TEST_F(InstallationTest, ACopyThatFailsWhileTheQuestionIsOpenShowsItsErrorAndClosesTheWindow) {
+  InstallHost(1, 60);
+  const MachineState before = ReadMachineState(kHostFolder);
+  Wizard wizard;
+  ASSERT_TRUE(wizard.Shown());
+  FrozenWorker worker(wizard.ProcessId(), ::GetWindowThreadProcessId(wizard.Window(), nullptr));
+  ASSERT_TRUE(worker.IsHeld());
+  wizard.Press(kIdBtnNext);
+  ASSERT_TRUE(wizard.WaitForPage(kCopyText));
+  ::PostMessageA(wizard.Window(), WM_CLOSE, 0, 0);
+  HWND question = wizard.WaitForBox();
+  ASSERT_NE(question, nullptr);
+  // The host folder goes away before the copy starts: the copy cannot create its file.
+  RemoveFolder(kHostFolder);
+  worker.Release();
+
+  HWND error = WaitForWindow([&] {
+    HWND box = wizard.Box();
+    return box != question ? box : nullptr;
+  });
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(WindowText(error), "CREATE FILE: Error ");
+  EXPECT_EQ(MessageBoxText(error), ShowSystemError(false, ERROR_PATH_NOT_FOUND, "", ""));
+  Answer(error, IDOK);
+  // The window closes from within the question, which nobody answered.
+  EXPECT_EQ(wizard.WaitForExit(), 0u);
+  EXPECT_TRUE(PluginKeyValues().empty());
+  EXPECT_EQ(ReadMachineState(kHostFolder).registry, before.registry);
+}
+
 TEST_F(InstallationTest, ClosingOnTheFinishPageKeepsTheFileAndRegistersNothing) {
   InstallHost(1, 60);
   Wizard wizard(FolderFromEnvironment("KELVARA_SCREENSHOTS"));
@@ -354,7 +423,7 @@ TEST_F(InstallationTest, ClosingOnTheFinishPageKeepsTheFileAndRegistersNothing) 
   ASSERT_TRUE(wizard.WaitForPage(kFinishText));
   ::PostMessageA(wizard.Window(), WM_CLOSE, 0, 0);
   EXPECT_EQ(wizard.WaitForExit(), 0u) << "the finish page asked before closing";
-  EXPECT_EQ(ReadWholeFile(kTarget), SetupPayload());
+  EXPECT_TRUE(ReadWholeFile(kTarget) == SetupPayload()) << kTarget << " differs from the payload";
   EXPECT_TRUE(PluginKeyValues().empty());
 }
 

@@ -47,6 +47,28 @@ std::optional<DWORD> InstallerProcess::WaitForExit(DWORD timeoutMs) {
   return code;
 }
 
+FrozenWorker::FrozenWorker(DWORD processId, DWORD guiThreadId) {
+  fw::UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = ::Thread32First(snapshot.Get(), &entry); more; more = ::Thread32Next(snapshot.Get(), &entry)) {
+    if (entry.th32OwnerProcessID != processId || entry.th32ThreadID == guiThreadId) continue;
+    fw::UniqueHandle thread(::OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID));
+    if (!thread) continue;
+    // The previous suspend count tells the worker (1) from running threads (0).
+    if (::SuspendThread(thread.Get()) >= 1) {
+      thread_ = std::move(thread);
+      return;
+    }
+    ::ResumeThread(thread.Get());
+  }
+}
+
+void FrozenWorker::Release() {
+  if (thread_) ::ResumeThread(thread_.Get());
+  thread_.Reset();
+}
+
 bool MutexExists(const char* name) {
   fw::UniqueHandle mutex(::OpenMutexA(SYNCHRONIZE, FALSE, name));
   return mutex.IsValid() || ::GetLastError() == ERROR_ACCESS_DENIED;

@@ -48,6 +48,20 @@ class HeldMutex {
   fw::UniqueHandle mutex_;
 };
 
+// Holds the setup's copy worker before its body starts. The worker is the one
+// thread of the process that was created suspended: one more suspension keeps
+// it so after the wizard resumes it, until Release().
+class FrozenWorker {
+ public:
+  FrozenWorker(DWORD processId, DWORD guiThreadId);
+  ~FrozenWorker() { Release(); }
+  bool IsHeld() const { return thread_.IsValid(); }
+  void Release();
+
+ private:
+  fw::UniqueHandle thread_;
+};
+
 // True when a mutex of that name exists now.
 bool MutexExists(const char* name);
 

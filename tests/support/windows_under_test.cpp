@@ -114,6 +114,13 @@ void PressKey(HWND window, WPARAM key) {
   ::PostMessageA(window, WM_KEYUP, key, 0xC0000001);
 }
 
-void ClickButton(HWND button) { ::PostMessageA(button, BM_CLICK, 0, 0); }
+void ClickButton(HWND button) {
+  // What a user can click: a visible, enabled button. The click arrives as the
+  // button's notification to its parent, as the dialog manager sends it for a
+  // key, so that it does not depend on which window has the mouse or the focus.
+  if (!::IsWindowVisible(button) || !::IsWindowEnabled(button)) return;
+  ::PostMessageA(::GetParent(button), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button));
+}
 
 }  // namespace testing_support

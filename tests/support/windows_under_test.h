@@ -43,7 +43,7 @@ HWND FindControl(HWND parent, int id);
 
 // Presses a key in the window's thread: the message is posted, as a keyboard would.
 void PressKey(HWND window, WPARAM key);
-// Clicks a button as the user would, through the button's own message.
+// Clicks a button that a user could click (visible and enabled).
 void ClickButton(HWND button);
 
 // Waits until `condition` holds, for at most `timeoutMs`; returns whether it did.

@@ -18,6 +18,7 @@ class Wizard {
 
   bool Shown() const { return window_ != nullptr; }
   HWND Window() const { return window_; }
+  DWORD ProcessId() const { return process_.Id(); }
   HWND Control(int id) const;
   // The page's text, as the panel exposes it.
   std::string PageText() const;
