@@ -115,6 +115,16 @@ class InstallationTest : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
   }
 
+  // Presses Next with the worker held before its body, closes the window on
+  // the copy page and gives the close question, still open.
+  static HWND CloseOnTheCopyPage(const Wizard& wizard, const FrozenWorker& worker) {
+    EXPECT_TRUE(worker.IsHeld());
+    wizard.Press(kIdBtnNext);
+    EXPECT_TRUE(wizard.WaitForPage(kCopyText));
+    ::PostMessageA(wizard.Window(), WM_CLOSE, 0, 0);
+    return wizard.WaitForBox();
+  }
+
   static void ExpectHostLoadsThePlugin() {
     std::string output;
     EXPECT_EQ(RunProgram(TestsFolder() + "\\host_standin.exe", output), 0u) << output;
@@ -360,11 +370,7 @@ TEST_F(InstallationTest, ACopyThatEndsWhileTheQuestionIsOpenBringsTheFinishPageB
     Wizard wizard;
     ASSERT_TRUE(wizard.Shown());
     FrozenWorker worker(wizard.ProcessId(), ::GetWindowThreadProcessId(wizard.Window(), nullptr));
-    ASSERT_TRUE(worker.IsHeld());
-    wizard.Press(kIdBtnNext);
-    ASSERT_TRUE(wizard.WaitForPage(kCopyText));
-    ::PostMessageA(wizard.Window(), WM_CLOSE, 0, 0);
-    HWND question = wizard.WaitForBox();
+    HWND question = CloseOnTheCopyPage(wizard, worker);
     ASSERT_NE(question, nullptr);
     worker.Release();
     // The question does not hold the worker: the finish page comes up behind it.
@@ -391,20 +397,13 @@ TEST_F(InstallationTest, ACopyThatFailsWhileTheQuestionIsOpenShowsItsErrorAndClo
   Wizard wizard;
   ASSERT_TRUE(wizard.Shown());
   FrozenWorker worker(wizard.ProcessId(), ::GetWindowThreadProcessId(wizard.Window(), nullptr));
-  ASSERT_TRUE(worker.IsHeld());
-  wizard.Press(kIdBtnNext);
-  ASSERT_TRUE(wizard.WaitForPage(kCopyText));
-  ::PostMessageA(wizard.Window(), WM_CLOSE, 0, 0);
-  HWND question = wizard.WaitForBox();
+  HWND question = CloseOnTheCopyPage(wizard, worker);
   ASSERT_NE(question, nullptr);
   // The host folder goes away before the copy starts: the copy cannot create its file.
   RemoveFolder(kHostFolder);
   worker.Release();
 
-  HWND error = WaitForWindow([&] {
-    HWND box = wizard.Box();
-    return box != question ? box : nullptr;
-  });
+  HWND error = WaitForWindow([&] { return FindTopLevel("#32770", wizard.ProcessId(), 0, question); });
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(WindowText(error), "CREATE FILE: Error ");
   EXPECT_EQ(MessageBoxText(error), ShowSystemError(false, ERROR_PATH_NOT_FOUND, "", ""));

@@ -7,6 +7,7 @@ struct TopLevelQuery {
   const char* className;
   DWORD processId;
   DWORD notProcessId;
+  HWND except;
   HWND found;
 };
 
@@ -15,7 +16,7 @@ BOOL CALLBACK MatchTopLevel(HWND window, LPARAM parameter) {
   DWORD owner = 0;
   ::GetWindowThreadProcessId(window, &owner);
   bool processMatches = query->processId ? owner == query->processId : owner != query->notProcessId;
-  if (processMatches && ::IsWindowVisible(window) && ClassName(window) == query->className) {
+  if (processMatches && window != query->except && ::IsWindowVisible(window) && ClassName(window) == query->className) {
     query->found = window;
     return FALSE;
   }
@@ -39,8 +40,8 @@ HWND WaitForWindow(const std::function<HWND()>& find, DWORD timeoutMs) {
   return found;
 }
 
-HWND FindTopLevel(const char* className, DWORD processId, DWORD notProcessId) {
-  TopLevelQuery query{className, processId, notProcessId, nullptr};
+HWND FindTopLevel(const char* className, DWORD processId, DWORD notProcessId, HWND except) {
+  TopLevelQuery query{className, processId, notProcessId, except, nullptr};
   ::EnumWindows(&MatchTopLevel, reinterpret_cast<LPARAM>(&query));
   return query.found;
 }

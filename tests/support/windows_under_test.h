@@ -13,9 +13,9 @@ namespace testing_support {
 // Polls `find` until it gives a window, for at most `timeoutMs`; null if none came.
 HWND WaitForWindow(const std::function<HWND()>& find, DWORD timeoutMs = 20000);
 
-// A visible top-level window of `className` in process `processId`
-// (any process but `notProcessId` when `processId` is 0).
-HWND FindTopLevel(const char* className, DWORD processId, DWORD notProcessId = 0);
+// A visible top-level window of `className` in process `processId` (any
+// process but `notProcessId` when `processId` is 0), other than `except`.
+HWND FindTopLevel(const char* className, DWORD processId, DWORD notProcessId = 0, HWND except = nullptr);
 
 // The wizard window of process `processId`, waited for.
 HWND WaitForWizard(DWORD processId);
