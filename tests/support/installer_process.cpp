@@ -3,6 +3,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "launch/handshake.h"
@@ -27,8 +28,10 @@ InstallerProcess InstallerProcess::Start(const std::string& directory) {
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info{};
   if (!::CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        directory.empty() ? nullptr : directory.c_str(), &startup, &info))
+                        directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
+    std::fprintf(stderr, "could not start %s: error %lu\n", exe.c_str(), ::GetLastError());
     return InstallerProcess(fw::UniqueHandle(), 0);
+  }
   ::CloseHandle(info.hThread);
   return InstallerProcess(fw::UniqueHandle(info.hProcess), info.dwProcessId);
 }

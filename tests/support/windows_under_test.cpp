@@ -1,5 +1,7 @@
 #include "tests/support/windows_under_test.h"
 
+#include <cstdio>
+
 namespace testing_support {
 namespace {
 
@@ -47,7 +49,17 @@ HWND FindTopLevel(const char* className, DWORD processId, DWORD notProcessId, HW
 }
 
 HWND WaitForWizard(DWORD processId) {
-  return WaitForWindow([processId] { return FindTopLevel("TfrmInstall", processId); });
+  HWND wizard = WaitForWindow([processId] { return FindTopLevel("TfrmInstall", processId); });
+  if (!wizard) {
+    // Say what became of the process, for the failure that follows.
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    DWORD code = 0;
+    bool ended = process && ::GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+    std::fprintf(stderr, "no wizard window of process %lu: %s (exit code %lu, error %lu)\n", processId,
+                 !process ? "not found" : ended ? "it ended" : "it still runs", code, ::GetLastError());
+    if (process) ::CloseHandle(process);
+  }
+  return wizard;
 }
 
 HWND WaitForMessageBox(DWORD processId, DWORD timeoutMs) {
@@ -56,7 +68,10 @@ HWND WaitForMessageBox(DWORD processId, DWORD timeoutMs) {
 
 std::string WindowText(HWND window) {
   char text[2048] = {};
-  ::SendMessageA(window, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
+  DWORD_PTR copied = 0;
+  // A window that stopped answering must not stop the test with it.
+  ::SendMessageTimeoutA(window, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000,
+                        &copied);
   return text;
 }
 
