@@ -167,6 +167,17 @@ TEST_F(WizardWindowTest, TabMovesBetweenTheVisibleButtonsInTabOrder) {
   EXPECT_TRUE(WaitUntil([&] { return FocusOf(wizard_) == next; }));
 }
 
+TEST_F(WizardWindowTest, AltNPressesNextButEscapeDoesNothing) {
+  HWND next = Control(kIdBtnNext);
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(wizard_) == next; }));
+  PressKey(next, VK_ESCAPE);
+  EXPECT_FALSE(WaitUntil([&] { return FindTopLevel("#32770", setup_->Id()) != nullptr; }, 500));
+  EXPECT_EQ(WindowText(Control(kIdPb)), kWelcomeText);
+  // No host is installed in this prefix: Next leads to the warning page.
+  ::PostMessageA(next, WM_SYSCHAR, 'n', 1 << 29);
+  EXPECT_TRUE(WaitUntil([&] { return WindowText(Control(kIdPb)) == kWarningText; }));
+}
+
 TEST_F(WizardWindowTest, ClosingOnTheWelcomePageAsksAndNoKeepsTheWindow) {
   ::PostMessageA(wizard_, WM_CLOSE, 0, 0);
   HWND question = WaitForMessageBox(setup_->Id());
