@@ -140,4 +140,62 @@ TEST(ReleaseImage, CarriesTheIconsAndTheManifest) {
   EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
 }
 
+TEST(ReleaseImage, ManifestNamesEveryWindowsFromVistaAndDpiAwareness) {
+  std::string manifest = ReleaseResources().Bytes(MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+  for (const char* os : {"{e2011457-1546-43c5-a5fe-008deee3d3f0}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+                         "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+                         "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
+    EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"") + os + "\"/>"), std::string::npos) << os;
+  EXPECT_NE(manifest.find("SMI/2016/WindowsSettings\">PerMonitorV2</dpiAwareness>"), std::string::npos);
+  EXPECT_NE(manifest.find("SMI/2005/WindowsSettings\">true</dpiAware>"), std::string::npos);
+}
+
+// The version resource of the release, read the way Explorer reads it.
+class VersionInfo {
+ public:
+  VersionInfo() {
+    DWORD ignored = 0;
+    DWORD size = ::GetFileVersionInfoSizeA(ReleaseExePath().c_str(), &ignored);
+    data_.resize(size);
+    if (size == 0 || !::GetFileVersionInfoA(ReleaseExePath().c_str(), 0, size, data_.data())) data_.clear();
+  }
+  bool Read() const { return !data_.empty(); }
+  VS_FIXEDFILEINFO Fixed() const {
+    void* value = nullptr;
+    UINT length = 0;
+    VS_FIXEDFILEINFO fixed{};
+    if (::VerQueryValueA(data_.data(), "\\", &value, &length) && length >= sizeof(fixed))
+      std::memcpy(&fixed, value, sizeof(fixed));
+    return fixed;
+  }
+  std::string String(const std::string& name) const {
+    void* value = nullptr;
+    UINT length = 0;
+    std::string path = "\\StringFileInfo\\040904E4\\" + name;
+    if (!::VerQueryValueA(data_.data(), path.c_str(), &value, &length)) return "(none)";
+    return std::string(static_cast<const char*>(value));
+  }
+
+ private:
+  std::vector<char> data_;
+};
+
+TEST(ReleaseImage, CarriesItsVersionInformation) {
+  VersionInfo info;
+  ASSERT_TRUE(info.Read());
+  VS_FIXEDFILEINFO fixed = info.Fixed();
+  EXPECT_EQ(fixed.dwSignature, 0xFEEF04BDu);
+  EXPECT_EQ(fixed.dwFileVersionMS, MAKELONG(5, 1));
+  EXPECT_EQ(fixed.dwFileVersionLS, 0u);
+  EXPECT_EQ(fixed.dwProductVersionMS, MAKELONG(5, 1));
+  EXPECT_EQ(fixed.dwProductVersionLS, 0u);
+  EXPECT_EQ(fixed.dwFileType, static_cast<DWORD>(VFT_APP));
+  const std::pair<const char*, const char*> strings[] = {
+      {"CompanyName", "Quillmere"},           {"FileDescription", "Kelvara V1.5 Setup"},
+      {"FileVersion", "1.5.0.0"},             {"ProductName", "Kelvara V1.5"},
+      {"ProductVersion", "1.5.0.0"},          {"OriginalFilename", "KelvaraSetup.exe"},
+      {"LegalCopyright", "Copyright (C) 2026 Quillmere"}};
+  for (const auto& [name, expected] : strings) EXPECT_EQ(info.String(name), expected) << name;
+}
+
 }  // namespace
