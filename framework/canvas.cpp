@@ -2,8 +2,8 @@
 
 namespace fw {
 
-TCanvas::TCanvas(HDC dc, const TFont& font)
-    : dc_(dc), font_(CreateGdiFont(font)), select_(dc, font_.Get()) {
+TCanvas::TCanvas(HDC dc, const TFont& font, int pixelsPerInch)
+    : dc_(dc), pixelsPerInch_(pixelsPerInch), font_(CreateGdiFont(font, pixelsPerInch)), select_(dc, font_.Get()) {
   ::SetTextColor(dc_, font.Color);
   ::SetBkMode(dc_, TRANSPARENT);
 }

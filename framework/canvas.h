@@ -13,7 +13,9 @@ namespace fw {
 // Draws with the font and colour it was made with; the background is left as it is.
 class TCanvas {
  public:
-  TCanvas(HDC dc, const TFont& font);
+  // The font is made for `pixelsPerInch`.
+  TCanvas(HDC dc, const TFont& font, int pixelsPerInch);
+  int PixelsPerInch() const { return pixelsPerInch_; }
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
 
@@ -28,6 +30,7 @@ class TCanvas {
   SIZE Extent(const std::string& text) const;
 
   HDC dc_;
+  int pixelsPerInch_;
   UniqueGdiObject font_;
   ScopedSelect select_;
 };

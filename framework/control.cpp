@@ -20,9 +20,13 @@ std::map<std::string, WNDPROC>& BaseProcs() {
 HBRUSH ButtonFaceBrush() { return ::GetSysColorBrush(COLOR_BTNFACE); }
 
 TControl::TControl(TControl* parent, const TControlArgs& args)
-    : parent_(parent), args_(args), font_(args.Font), tabOrder_(args.TabOrder) {
+    : parent_(parent),
+      args_(args),
+      font_(args.Font),
+      tabOrder_(args.TabOrder),
+      pixelsPerInch_(parent ? parent->pixelsPerInch_ : ScreenPixelsPerInch()) {
   if (parent_) parent_->children_.push_back(this);
-  gdiFont_ = CreateGdiFont(font_);
+  gdiFont_ = CreateGdiFont(font_, pixelsPerInch_);
 }
 
 TControl::~TControl() {
@@ -68,9 +72,8 @@ void TControl::CreateHandle(const char* className, DWORD style, DWORD exStyle, H
   if (parent_) style |= WS_CHILD | WS_CLIPSIBLINGS;
   if (args_.Visible && parent_) style |= WS_VISIBLE;
   HMENU id = parent_ ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(args_.Id)) : nullptr;
-  ::CreateWindowExA(exStyle, className, args_.Caption.c_str(), style, ScaleToScreen(b.Left),
-                    ScaleToScreen(b.Top), ScaleToScreen(b.Width), ScaleToScreen(b.Height),
-                    parentWindow, id, ::GetModuleHandleA(nullptr), this);
+  ::CreateWindowExA(exStyle, className, args_.Caption.c_str(), style, Scale(b.Left), Scale(b.Top),
+                    Scale(b.Width), Scale(b.Height), parentWindow, id, ::GetModuleHandleA(nullptr), this);
   if (!handle_) throw Exception("Error creating window class " + std::string(className));
   ::SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(gdiFont_.Get()), FALSE);
   // Later siblings lie over earlier ones, as the layout stacks them.
@@ -179,9 +182,26 @@ void TControl::SetCaption(const std::string& caption) { ::SetWindowTextA(Handle(
 
 void TControl::SetFont(const TFont& font) {
   font_ = font;
-  UniqueGdiObject replacement = CreateGdiFont(font_);
+  UpdateGdiFont();
+  ::InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void TControl::UpdateGdiFont() {
+  // The window lets go of the old font before it is deleted.
+  UniqueGdiObject replacement = CreateGdiFont(font_, pixelsPerInch_);
   ::SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(replacement.Get()), FALSE);
   gdiFont_ = std::move(replacement);
+}
+
+void TControl::ApplyPixelsPerInch(int pixelsPerInch) {
+  pixelsPerInch_ = pixelsPerInch;
+  UpdateGdiFont();
+  if (parent_) {
+    const TBounds& b = args_.Bounds;
+    SetBounds(Scale(b.Left), Scale(b.Top), Scale(b.Width), Scale(b.Height));
+  }
+  PixelsPerInchApplied();
+  for (TControl* child : children_) child->ApplyPixelsPerInch(pixelsPerInch);
   ::InvalidateRect(Handle(), nullptr, TRUE);
 }
 

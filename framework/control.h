@@ -57,6 +57,13 @@ class TControl {
   const TFont& Font() const { return font_; }
   void SetFont(const TFont& font);
   int TabOrder() const { return tabOrder_; }
+  // Pixels per inch that the control is laid out for, and a length given for
+  // 96 pixels per inch scaled to it.
+  int PixelsPerInch() const { return pixelsPerInch_; }
+  int Scale(int designPixels) const { return ScaleForDpi(designPixels, pixelsPerInch_); }
+  // Lays the control and its children out again for `pixelsPerInch`: fonts,
+  // and the places and sizes the layout gives.
+  void ApplyPixelsPerInch(int pixelsPerInch);
   // True for a control that Tab can move the focus to.
   virtual bool IsTabStop() const { return false; }
 
@@ -78,6 +85,8 @@ class TControl {
   static void RegisterClassOnce(const char* className, const char* baseClass = nullptr);
 
   virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // Called by ApplyPixelsPerInch once the control has its new font and place.
+  virtual void PixelsPerInchApplied() {}
   // Paints the control; called for WM_PAINT of self-drawn classes.
   virtual void Paint(HDC /*dc*/) {}
   // Called for a WM_COMMAND notification that this control sent its parent.
@@ -89,12 +98,15 @@ class TControl {
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+  // Makes the GDI font for font_ at the control's resolution and hands it to the window.
+  void UpdateGdiFont();
 
   TControl* parent_;
   std::vector<TControl*> children_;
   TControlArgs args_;
   TFont font_;
   int tabOrder_;
+  int pixelsPerInch_;
   UniqueGdiObject gdiFont_;
   UniqueWindow handle_;
   WNDPROC baseProc_ = nullptr;

@@ -56,20 +56,29 @@ void TLabel::Paint(HDC dc) {
   ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE);
 }
 
+namespace {
+constexpr int kPictureSize = 32;
+}  // namespace
+
 TImage::TImage(TControl* parent, const TControlArgs& args, const char* iconResource)
-    : TControl(parent, args) {
+    : TControl(parent, args), iconResource_(iconResource) {
   RegisterClassOnce("TImage");
-  icon_.Reset(static_cast<HICON>(::LoadImageA(::GetModuleHandleA(nullptr), iconResource,
-                                              IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR)));
   CreateHandle("TImage", 0, 0);
+  LoadPicture();
+}
+
+void TImage::LoadPicture() {
+  const int size = Scale(kPictureSize);
+  icon_.Reset(static_cast<HICON>(::LoadImageA(::GetModuleHandleA(nullptr), iconResource_, IMAGE_ICON,
+                                              size, size, LR_DEFAULTCOLOR)));
   // The image takes the size of its picture.
-  SetBounds(Left(), Top(), 32, 32);
+  SetBounds(Left(), Top(), size, size);
 }
 
 void TImage::Paint(HDC dc) {
   RECT r{0, 0, Width(), Height()};
   ::FillRect(dc, &r, ButtonFaceBrush());
-  if (icon_) ::DrawIconEx(dc, 0, 0, icon_.Get(), 32, 32, 0, nullptr, DI_NORMAL);
+  if (icon_) ::DrawIconEx(dc, 0, 0, icon_.Get(), r.right, r.bottom, 0, nullptr, DI_NORMAL);
 }
 
 TPaintBox::TPaintBox(TControl* parent, const TControlArgs& args) : TControl(parent, args) {
@@ -81,7 +90,7 @@ void TPaintBox::Paint(HDC dc) {
   RECT r{0, 0, Width(), Height()};
   ::FillRect(dc, &r, ButtonFaceBrush());
   if (!OnPaint) return;
-  TCanvas canvas(dc, Font());
+  TCanvas canvas(dc, Font(), PixelsPerInch());
   OnPaint(canvas);
 }
 

@@ -30,21 +30,26 @@ class TLabel : public TControl {
 
  protected:
   void Paint(HDC dc) override;
+  void PixelsPerInchApplied() override { AdjustSize(); }
 
  private:
   void AdjustSize();
   bool autoSize_;
 };
 
-// Shows one icon from the executable's resources, sized to the picture.
+// Shows one icon from the executable's resources, sized to the picture: 32
+// pixels square at 96 pixels per inch, the icon's larger image at higher settings.
 class TImage : public TControl {
  public:
   TImage(TControl* parent, const TControlArgs& args, const char* iconResource);
 
  protected:
   void Paint(HDC dc) override;
+  void PixelsPerInchApplied() override { LoadPicture(); }
 
  private:
+  void LoadPicture();
+  const char* iconResource_;
   UniqueIcon icon_;
 };
 

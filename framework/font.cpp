@@ -6,17 +6,29 @@ int ScreenPixelsPerInch() {
   static const int ppi = [] {
     WindowDc screen(nullptr);
     int value = ::GetDeviceCaps(screen.Dc(), LOGPIXELSY);
-    return value > 0 ? value : 96;
+    return value > 0 ? value : kDesignPixelsPerInch;
   }();
   return ppi;
 }
 
-int ScaleToScreen(int designPixels) { return ::MulDiv(designPixels, ScreenPixelsPerInch(), 96); }
+int WindowPixelsPerInch(HWND window) {
+  // Windows 10 1607 and later know each monitor's setting; looked up at run
+  // time so that earlier systems still run the setup.
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
+  UINT dpi = getDpiForWindow && window ? getDpiForWindow(window) : 0;
+  return dpi > 0 ? static_cast<int>(dpi) : ScreenPixelsPerInch();
+}
 
-UniqueGdiObject CreateGdiFont(const TFont& font) {
+int ScaleForDpi(int designPixels, int pixelsPerInch) {
+  return ::MulDiv(designPixels, pixelsPerInch, kDesignPixelsPerInch);
+}
+
+UniqueGdiObject CreateGdiFont(const TFont& font, int pixelsPerInch) {
   LOGFONTA lf{};
   // A negative height asks for the character height, not the cell height.
-  lf.lfHeight = -ScaleToScreen(font.Height);
+  lf.lfHeight = -ScaleForDpi(font.Height, pixelsPerInch);
   lf.lfWeight = font.Bold ? FW_BOLD : FW_NORMAL;
   lf.lfItalic = font.Italic ? TRUE : FALSE;
   lf.lfCharSet = DEFAULT_CHARSET;

@@ -52,7 +52,11 @@ TForm::TForm(const char* className, const TControlArgs& args, const char* iconRe
                                                    ::GetSystemMetrics(SM_CYSMICON), 0)));
   RegisterClassOnce(className);
   CreateHandle(className, kFormStyle, kFormExStyle, Application.Handle());
-  RECT frame{0, 0, ScaleToScreen(args.Bounds.Width), ScaleToScreen(args.Bounds.Height)};
+  // A window made on a monitor of another resolution than the screen's takes
+  // that monitor's; its controls, made later, take the window's.
+  const int monitorPixelsPerInch = WindowPixelsPerInch(Handle());
+  if (monitorPixelsPerInch != PixelsPerInch()) ApplyPixelsPerInch(monitorPixelsPerInch);
+  RECT frame{0, 0, Scale(args.Bounds.Width), Scale(args.Bounds.Height)};
   ::AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
   SetBounds(0, 0, frame.right - frame.left, frame.bottom - frame.top);
   ::SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.Get()));
@@ -135,6 +139,16 @@ bool TForm::HandleDialogKey(const MSG& message) {
   return false;
 }
 
+void TForm::OnDpiChanged(int pixelsPerInch, const RECT& suggested) {
+  // The window moved to a monitor of another resolution: lay every control out
+  // for it and take the window rectangle Windows suggests for it.
+  ApplyPixelsPerInch(pixelsPerInch);
+  ::SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (OnPixelsPerInchChanged) OnPixelsPerInchChanged();
+  ::RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CLOSE:
@@ -154,6 +168,9 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORBTN:
       ::SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
       return reinterpret_cast<LRESULT>(ButtonFaceBrush());
+    case WM_DPICHANGED:
+      OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     default:
       break;
   }

@@ -29,6 +29,8 @@ class TForm : public TControl {
   bool HandleDialogKey(const MSG& message);
 
   std::function<void()> OnShow;
+  // Runs after the window was laid out again for another monitor's resolution.
+  std::function<void()> OnPixelsPerInchChanged;
   std::function<void(bool& canClose)> OnCloseQuery;
 
  protected:
@@ -36,6 +38,7 @@ class TForm : public TControl {
 
  private:
   void SelectNext(bool forward);
+  void OnDpiChanged(int pixelsPerInch, const RECT& suggested);
   TButton* FindAccessKey(char key) const;
   bool Owns(HWND window) const;
 

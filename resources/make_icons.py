@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Draws the setup's two icons and writes them as .ico files beside this script.
 
-kelvara.ico: the window icon (16 and 32 pixels): a blue tile with a white "K".
-plug.ico:    the 32 x 32 picture beside the caption: a plug on an amber disc.
+kelvara.ico: the window icon (16, 24, 32 and 48 pixels, for 96 to 144 pixels per inch): a blue tile with a white "K".
+plug.ico:    the picture beside the caption, 32 x 32 at 96 pixels per inch (40 and 48 for 120 and 144): a plug on an amber disc.
 Run it again after changing a drawing; the .ico files are committed.
 """
 import os
@@ -43,15 +43,19 @@ def plug(size=32):
         for x in range(size):
             if (x - c) ** 2 + (y - c) ** 2 <= (size / 2 - 1) ** 2:
                 px[y][x] = (250, 180, 40, 255)
+
+    def at(n):  # a place drawn for 32 pixels, at this size
+        return n * size // 32
+
     dark = (60, 60, 70, 255)
-    for y in range(9, 20):          # the plug's body
-        for x in range(10, 22):
+    for y in range(at(9), at(20)):          # the plug's body
+        for x in range(at(10), at(22)):
             px[y][x] = dark
-    for y in range(4, 9):           # two pins
-        for x in (12, 13, 18, 19):
+    for y in range(at(4), at(9)):           # two pins
+        for x in [*range(at(12), at(14)), *range(at(18), at(20))]:
             px[y][x] = (200, 200, 210, 255)
-    for y in range(20, 28):         # the cable
-        for x in (15, 16):
+    for y in range(at(20), at(28)):         # the cable
+        for x in range(at(15), at(17)):
             px[y][x] = dark
     return px
 
@@ -83,5 +87,5 @@ def write_ico(path, images):
 
 
 here = os.path.dirname(os.path.abspath(__file__))
-write_ico(os.path.join(here, "kelvara.ico"), [tile_with_k(16), tile_with_k(32)])
-write_ico(os.path.join(here, "plug.ico"), [plug(32)])
+write_ico(os.path.join(here, "kelvara.ico"), [tile_with_k(16), tile_with_k(24), tile_with_k(32), tile_with_k(48)])
+write_ico(os.path.join(here, "plug.ico"), [plug(32), plug(40), plug(48)])

@@ -34,11 +34,6 @@ std::string TestsFolder() {
 
 std::string SetupPayload() { return ReadWholeFile(WinePath(KELVARA_SETUP_PAYLOAD)); }
 
-std::string FolderFromEnvironment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? WinePath(value) : std::string();
-}
-
 // Runs a program to its end; gives its exit code and what it printed.
 DWORD RunProgram(const std::string& exe, std::string& output) {
   char temp[MAX_PATH] = {};

@@ -23,7 +23,7 @@ class BreakJustifiedTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BreakJustifiedTest, PlacesEveryPiece) {
   const Case& c = GetParam();
-  EXPECT_EQ(BreakJustified(c.text, TenPerCharacter, c.limit, 10, 20, c.top), c.pieces);
+  EXPECT_EQ(BreakJustified(c.text, TenPerCharacter, 12, c.limit, 10, 20, c.top), c.pieces);
 }
 
 // Space 10, line height 20, margin 12.
@@ -58,5 +58,24 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DoubleBlankInsideAddsAGapWhenJustified", "aa  bb cc dddddddd", 100, 22,
              {{"aa", 12, 22}, {"bb", 58, 22}, {"cc", 91, 22}, {"dddddddd", 12, 42}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(BreakJustified, EveryLineStartsAtTheMargin) {
+  std::vector<TextPiece> expected = {{"aa", 18, 33}, {"bb", 78, 33}, {"cc", 18, 53}};
+  EXPECT_EQ(BreakJustified("aa bb cc", TenPerCharacter, 18, 80, 10, 20, 33), expected);
+}
+
+// The fixed distances are the design's at 96 pixels per inch and scale with
+// the setting, rounded to the nearest pixel.
+TEST(PanelMetrics, ScaleWithThePixelsPerInch) {
+  struct Row { int tag, ppi, margin, allowance, spacing, top; };
+  for (const Row& r : {Row{22, 96, 12, 28, 5, 22}, Row{38, 96, 12, 28, 5, 38}, Row{22, 120, 15, 35, 6, 28},
+                       Row{38, 120, 15, 35, 6, 48}, Row{22, 144, 18, 42, 8, 33}, Row{38, 144, 18, 42, 8, 57}}) {
+    PanelMetrics m = PanelMetricsFor(r.tag, r.ppi);
+    EXPECT_EQ(m.margin, r.margin) << r.ppi;
+    EXPECT_EQ(m.rightAllowance, r.allowance) << r.ppi;
+    EXPECT_EQ(m.lineSpacing, r.spacing) << r.ppi;
+    EXPECT_EQ(m.top, r.top) << r.tag << " at " << r.ppi;
+  }
+}
 
 }  // namespace

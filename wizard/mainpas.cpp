@@ -61,6 +61,7 @@ void TfrmInstall::ConnectEvents() {
   btnHomePage->OnClick = [this] { btnHomePageClick(); };
   pb->OnPaint = [this](fw::TCanvas& canvas) { pbPaint(canvas); };
   OnShow = [this] { FormShow(); };
+  OnPixelsPerInchChanged = [this] { CenterCaption(); };
   OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
 }
 
@@ -79,9 +80,14 @@ void TfrmInstall::FormCreate() {
 
 void TfrmInstall::FormShow() {
   lblCaption->SetCaption("Kelvara V1.5 Install ");
-  int left = (pnlMain->Width() - imgLabel->Width() - lblCaption->Width() - kCaptionGap) / 2;
+  CenterCaption();
+}
+
+void TfrmInstall::CenterCaption() {
+  const int gap = pnlMain->Scale(kCaptionGap);
+  int left = (pnlMain->Width() - imgLabel->Width() - lblCaption->Width() - gap) / 2;
   imgLabel->SetLeft(left);
-  lblCaption->SetLeft(left + imgLabel->Width() + kCaptionGap);
+  lblCaption->SetLeft(left + imgLabel->Width() + gap);
 }
 
 void TfrmInstall::FormCloseQuery(bool& CanClose) {

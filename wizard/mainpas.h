@@ -40,6 +40,8 @@ class TfrmInstall : public fw::TForm {
   void FormShow();
 
  private:
+  // Centres the picture and the caption together in the top panel.
+  void CenterCaption();
   void CreateControls();
   void ConnectEvents();
   // Shows `text` in the panel; the paint box's window text carries it for screen readers.

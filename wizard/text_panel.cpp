@@ -1,17 +1,19 @@
 #include "wizard/text_panel.h"
 
+#include "framework/font.h"
+
 namespace {
 
-// The space a line leaves free on the right, besides its margin.
+// At 96 pixels per inch.
+constexpr int kMargin = 12;
 constexpr int kRightAllowance = 28;
-// Added to the height of "Tg" to give the distance between lines.
 constexpr int kLineSpacing = 5;
 
 class JustifiedBreaker {
  public:
-  JustifiedBreaker(const std::function<int(const std::string&)>& width, int limit, int space,
-                   int lineHeight, int top)
-      : width_(width), limit_(limit), space_(space), lineHeight_(lineHeight), y_(top) {
+  JustifiedBreaker(const std::function<int(const std::string&)>& width, int margin, int limit,
+                   int space, int lineHeight, int top)
+      : width_(width), margin_(margin), limit_(limit), space_(space), lineHeight_(lineHeight), y_(top) {
     StartEmptyLine();
   }
 
@@ -66,7 +68,7 @@ class JustifiedBreaker {
   }
 
   void DrawLine(int gap) {
-    int x = kTextMargin;
+    int x = margin_;
     std::string piece;
     for (size_t i = 0; i <= line_.size(); ++i) {
       if (i < line_.size() && line_[i] != ' ') {
@@ -80,6 +82,7 @@ class JustifiedBreaker {
   }
 
   const std::function<int(const std::string&)>& width_;
+  const int margin_;
   const int limit_;
   const int space_;
   const int lineHeight_;
@@ -94,17 +97,23 @@ class JustifiedBreaker {
 
 }  // namespace
 
-std::vector<TextPiece> BreakJustified(const std::string& text,
-                                      const std::function<int(const std::string&)>& width,
-                                      int limit, int space, int lineHeight, int top) {
-  return JustifiedBreaker(width, limit, space, lineHeight, top).Break(text);
+PanelMetrics PanelMetricsFor(int tag, int pixelsPerInch) {
+  return {fw::ScaleForDpi(kMargin, pixelsPerInch), fw::ScaleForDpi(kRightAllowance, pixelsPerInch),
+          fw::ScaleForDpi(kLineSpacing, pixelsPerInch), fw::ScaleForDpi(tag, pixelsPerInch)};
 }
 
-void DrawJustified(fw::TCanvas& canvas, const std::string& text, int boxWidth, int top) {
+std::vector<TextPiece> BreakJustified(const std::string& text,
+                                      const std::function<int(const std::string&)>& width,
+                                      int margin, int limit, int space, int lineHeight, int top) {
+  return JustifiedBreaker(width, margin, limit, space, lineHeight, top).Break(text);
+}
+
+void DrawJustified(fw::TCanvas& canvas, const std::string& text, int boxWidth, int tag) {
   auto measure = [&canvas](const std::string& s) { return canvas.TextWidth(s); };
-  const int limit = boxWidth - kRightAllowance;
+  const PanelMetrics m = PanelMetricsFor(tag, canvas.PixelsPerInch());
+  const int limit = boxWidth - m.rightAllowance;
   const int space = canvas.TextWidth(" ");
-  const int lineHeight = canvas.TextHeight("Tg") + kLineSpacing;
-  for (const TextPiece& piece : BreakJustified(text, measure, limit, space, lineHeight, top))
+  const int lineHeight = canvas.TextHeight("Tg") + m.lineSpacing;
+  for (const TextPiece& piece : BreakJustified(text, measure, m.margin, limit, space, lineHeight, m.top))
     canvas.TextOut(piece.x, piece.y, piece.text);
 }

@@ -18,18 +18,26 @@ struct TextPiece {
   }
 };
 
-// Every line starts this far from the box's left edge.
-constexpr int kTextMargin = 12;
+// The panel's fixed distances in pixels at the screen's resolution: they are
+// given for 96 pixels per inch and scale with it.
+struct PanelMetrics {
+  int margin;          // every line starts this far from the box's left edge
+  int rightAllowance;  // the space a line leaves free on the right, besides its margin
+  int lineSpacing;     // added to the height of "Tg" to give the distance between lines
+  int top;             // the first line's top, from the paint box's tag
+};
+PanelMetrics PanelMetricsFor(int tag, int pixelsPerInch);
 
-// Breaks `text` into justified lines. `width` measures a string; a line may
-// reach `limit` pixels from the margin; `space` is the width of a blank,
+// Breaks `text` into justified lines. `width` measures a string; every line
+// starts at `margin`; a line may reach `limit` pixels from the margin; `space` is the width of a blank,
 // `lineHeight` the distance between lines and `top` the first line's top.
 // Blanks separate words one by one, so two blanks make an empty word; a word
 // wider than the limit is never split; a line of fewer than two words is
 // never stretched. Gives the non-empty pieces to draw, in drawing order.
 std::vector<TextPiece> BreakJustified(const std::string& text,
                                       const std::function<int(const std::string&)>& width,
-                                      int limit, int space, int lineHeight, int top);
+                                      int margin, int limit, int space, int lineHeight, int top);
 
-// Draws `text` on `canvas` for a box `boxWidth` pixels wide, the first line at `top`.
-void DrawJustified(fw::TCanvas& canvas, const std::string& text, int boxWidth, int top);
+// Draws `text` on `canvas` for a box `boxWidth` pixels wide, the first line at
+// the height `tag` gives for 96 pixels per inch.
+void DrawJustified(fw::TCanvas& canvas, const std::string& text, int boxWidth, int tag);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "launch/handshake.h"
@@ -15,6 +16,11 @@ std::string WinePath(const std::string& unixPath) {
   std::string path = "Z:" + unixPath;
   std::replace(path.begin(), path.end(), '/', '\\');
   return path;
+}
+
+std::string FolderFromEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? WinePath(value) : std::string();
 }
 
 std::string SetupExePath() { return WinePath(KELVARA_SETUP_EXE); }

@@ -13,6 +13,8 @@ namespace testing_support {
 
 // A path of this machine's file system as a Wine program names it (Z: is "/").
 std::string WinePath(const std::string& unixPath);
+// The folder that the environment variable `name` names, as a Wine path; empty when unset.
+std::string FolderFromEnvironment(const char* name);
 
 // The 64-bit build of the setup, which these tests run.
 std::string SetupExePath();

@@ -57,15 +57,16 @@ Pixels CaptureFromScreen(HWND window, bool clientOnly) {
   });
 }
 
-Pixels RenderPageText(const std::string& text, int width, int height, int top, COLORREF color) {
+Pixels RenderPageText(const std::string& text, int width, int height, int tag, COLORREF color,
+                      int pixelsPerInch) {
   return DrawOffscreen(width, height, [&](HDC memory, HDC) {
     RECT all{0, 0, width, height};
     ::FillRect(memory, &all, ::GetSysColorBrush(COLOR_BTNFACE));
     fw::TFont font;
     font.Bold = true;
     font.Color = color;
-    fw::TCanvas canvas(memory, font);
-    DrawJustified(canvas, text, width, top);
+    fw::TCanvas canvas(memory, font, pixelsPerInch);
+    DrawJustified(canvas, text, width, tag);
   });
 }
 
