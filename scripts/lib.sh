@@ -2,12 +2,17 @@
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
-          googletest wine64 fonts-wine xvfb imagemagick e2fsprogs procps)
+          googletest wine64 fonts-wine xvfb imagemagick e2fsprogs procps osslsigncode openssl git)
 
 # Installs what the build and the tests need, when anything is missing.
 install_dependencies() {
+  install_packages "${packages[@]}"
+}
+
+# Installs the Debian packages named that are missing.
+install_packages() {
   local missing=()
-  for p in "${packages[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
   done
   if ((${#missing[@]})); then

@@ -23,7 +23,10 @@ std::string FolderFromEnvironment(const char* name) {
   return value ? WinePath(value) : std::string();
 }
 
-std::string SetupExePath() { return WinePath(KELVARA_SETUP_EXE); }
+std::string SetupExePath() {
+  const char* other = std::getenv("KELVARA_SETUP_UNDER_TEST");
+  return WinePath(other && *other ? other : KELVARA_SETUP_EXE);
+}
 std::string ReleaseExePath() { return WinePath(KELVARA_RELEASE_EXE); }
 std::string ReleasePayloadPath() { return WinePath(KELVARA_RELEASE_PAYLOAD); }
 

@@ -16,7 +16,8 @@ std::string WinePath(const std::string& unixPath);
 // The folder that the environment variable `name` names, as a Wine path; empty when unset.
 std::string FolderFromEnvironment(const char* name);
 
-// The 64-bit build of the setup, which these tests run.
+// The setup these tests run: the 64-bit build, or the file that the
+// environment variable KELVARA_SETUP_UNDER_TEST names (a signed copy, say).
 std::string SetupExePath();
 // The 32-bit release build and the payload it was built with.
 std::string ReleaseExePath();
