@@ -1,14 +1,21 @@
 // The exception type that the program's own layers raise; its text is 8-bit.
 #pragma once
 
-#include <stdexcept>
+#include <exception>
 #include <string>
 
 namespace fw {
 
-class Exception : public std::runtime_error {
+// Keeps its message in a string of its own rather than deriving from
+// std::runtime_error, whose reference-counted string brings in a second
+// string implementation.
+class Exception : public std::exception {
  public:
-  explicit Exception(const std::string& message) : std::runtime_error(message) {}
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
 };
 
 }  // namespace fw

@@ -1,7 +1,7 @@
 #include "framework/gauge.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 namespace fw {
 
@@ -10,11 +10,7 @@ constexpr int kMinValue = 0;
 constexpr int kMaxValue = 100;
 }  // namespace
 
-std::string GaugeText(int percent) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d%%", percent);
-  return text;
-}
+std::string GaugeText(int percent) { return std::to_string(percent) + "%"; }
 
 TGauge::TGauge(TControl* parent, const TControlArgs& args) : TControl(parent, args) {
   RegisterClassOnce("TGauge");

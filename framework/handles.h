@@ -90,6 +90,30 @@ using UniqueGdiObject = UniqueResource<GdiObjectTraits>;
 using UniqueIcon = UniqueResource<IconTraits>;
 using UniqueWindow = UniqueResource<WindowTraits>;
 
+// A lock for data shared between threads: a critical section, held by Guard.
+class CriticalSection {
+ public:
+  CriticalSection() { ::InitializeCriticalSection(&section_); }
+  ~CriticalSection() { ::DeleteCriticalSection(&section_); }
+  CriticalSection(const CriticalSection&) = delete;
+  CriticalSection& operator=(const CriticalSection&) = delete;
+
+  // Holds the lock for its own lifetime.
+  class Guard {
+   public:
+    explicit Guard(CriticalSection& lock) : lock_(lock) { ::EnterCriticalSection(&lock_.section_); }
+    ~Guard() { ::LeaveCriticalSection(&lock_.section_); }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+   private:
+    CriticalSection& lock_;
+  };
+
+ private:
+  CRITICAL_SECTION section_;
+};
+
 // Selects a GDI object into a device context and puts the previous one back.
 class ScopedSelect {
  public:

@@ -1,7 +1,6 @@
 #include "framework/thread.h"
 
 #include <deque>
-#include <mutex>
 
 #include "framework/application.h"
 
@@ -17,18 +16,18 @@ struct SyncRequest {
 
 // Calls waiting for the main thread, and an event raised whenever one comes.
 struct SyncQueue {
-  std::mutex lock;
+  CriticalSection lock;
   std::deque<SyncRequest*> pending;
   UniqueHandle arrived{::CreateEventA(nullptr, FALSE, FALSE, nullptr)};
 };
 
-SyncQueue& Queue() {
-  static SyncQueue queue;
-  return queue;
-}
+// Made before the program's entry, so before any worker exists.
+SyncQueue syncQueue;
+
+SyncQueue& Queue() { return syncQueue; }
 
 SyncRequest* TakeNext() {
-  std::lock_guard<std::mutex> guard(Queue().lock);
+  CriticalSection::Guard guard(Queue().lock);
   if (Queue().pending.empty()) return nullptr;
   SyncRequest* next = Queue().pending.front();
   Queue().pending.pop_front();
@@ -50,7 +49,7 @@ void RunSynchronized(const std::function<void()>& call) {
   }
   SyncRequest request{&call, UniqueHandle(::CreateEventA(nullptr, TRUE, FALSE, nullptr))};
   {
-    std::lock_guard<std::mutex> guard(Queue().lock);
+    CriticalSection::Guard guard(Queue().lock);
     Queue().pending.push_back(&request);
   }
   ::SetEvent(Queue().arrived.Get());

@@ -9,4 +9,5 @@ enum class ExitCode : int {
   kAnotherCopyRunning = 4,   // a relaunched copy already runs its wizard
   kMutexFailed = 5,          // the hand-over mutex could not be created
   kWindowFailed = 6,         // the wizard window could not be made
+  kUnexpectedFailure = 7,    // an exception escaped every handler (never by design)
 };

@@ -7,6 +7,7 @@ Run it again after changing a drawing; the .ico files are committed.
 """
 import os
 import struct
+import zlib
 
 
 def tile_with_k(size):
@@ -75,8 +76,22 @@ def bitmap_entry(px):
     return header + rows + bytes(mask)
 
 
+def png_entry(px):
+    """The image as PNG, which icons hold since Windows Vista: far smaller than a bitmap."""
+    size = len(px)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    raw = b"".join(b"\0" + bytes(v for pixel in px[y] for v in pixel) for y in range(size))
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
+            chunk(b"IEND", b""))
+
+
 def write_ico(path, images):
-    blobs = [bitmap_entry(px) for px in images]
+    # The 16 and 32 pixel images stay bitmaps, the larger ones are PNG.
+    blobs = [bitmap_entry(px) if len(px) <= 32 else png_entry(px) for px in images]
     out = struct.pack("<HHH", 0, 1, len(blobs))
     offset = 6 + 16 * len(blobs)
     for px, blob in zip(images, blobs):

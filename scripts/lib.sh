@@ -1,7 +1,7 @@
 # Shared steps of the project's scripts. Source it; it sets `root`.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-packages=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+packages=(cmake ninja-build g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-posix
           googletest wine64 fonts-wine xvfb imagemagick e2fsprogs procps osslsigncode openssl git)
 
 # Installs what the build and the tests need, when anything is missing.
@@ -27,12 +27,12 @@ wine64_loader() {
   dpkg -L wine64 | grep -E '/wine64$' | head -n 1
 }
 
-# Configures and builds one bitness into build/<arch>.
-build_arch() {
-  local arch=$1; shift
-  cmake -S "$root" -B "$root/build/$arch" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-  cmake --build "$root/build/$arch"
+# Configures and builds with cmake/mingw-<toolchain>.cmake into build/<folder>.
+build_tree() {
+  local toolchain=$1 folder=$2; shift 2
+  cmake -S "$root" -B "$root/build/$folder" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$toolchain.cmake" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake --build "$root/build/$folder"
 }
 
 # Starts a virtual X display for Wine's windows and exports DISPLAY; it is
