@@ -52,6 +52,33 @@ start_virtual_display() {
   export DISPLAY=":$n"
 }
 
+# A demo host in the prefix at $WINEPREFIX: Brisvale 1.60, installed in
+# C:\Program Files\Brisvale, as its registry values tell.
+install_demo_host() {
+  local wine
+  wine=$(wine64_loader)
+  "$wine" reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Brisvale' \
+    /v SourceDirectory /t REG_SZ /d 'C:\Program Files\Brisvale' /f >/dev/null
+  "$wine" reg add 'HKLM\Software\Quillmere\brsvl\MainProgram' /v VersionHi /t REG_DWORD /d 1 /f >/dev/null
+  "$wine" reg add 'HKLM\Software\Quillmere\brsvl\MainProgram' /v VersionLo /t REG_DWORD /d 60 /f >/dev/null
+  mkdir -p "$WINEPREFIX/drive_c/Program Files/Brisvale"
+}
+
+# One wine server and one desktop for a whole run, their output going
+# nowhere, so that Wine never shuts its session down between two programs.
+start_wine_session() {
+  local wine
+  wine=$(wine64_loader)
+  # A server still running (for a program that just ended) must end first.
+  WINEDEBUG=-all "$(dirname "$wine")/wineserver" -w
+  WINEDEBUG=-all "$(dirname "$wine")/wineserver" -p
+  WINEDEBUG=-all "$wine" "$1" </dev/null >/dev/null 2>&1 &
+  for _ in $(seq 100); do
+    pgrep -f 'explorer.exe /desktop' >/dev/null && break
+    sleep 0.1
+  done
+}
+
 # Makes the Wine prefix at $WINEPREFIX once, quietly, without Mono or Gecko.
 prepare_wine_prefix() {
   local wine
