@@ -48,10 +48,13 @@ LRESULT CALLBACK TApplication::WindowProc(HWND window, UINT message, WPARAM wPar
 
 void TApplication::Run(TForm& mainForm) {
   mainForm_ = &mainForm;
-  mainForm.Show();
+  Guarded([&] { mainForm.Show(); });
   MSG message;
   while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
-    if (mainForm.HandleDialogKey(message)) continue;
+    // A key may press a button, whose handler may raise: handled here, as a click's is.
+    bool used = false;
+    Guarded([&] { used = mainForm.HandleDialogKey(message); });
+    if (used) continue;
     ::TranslateMessage(&message);
     ::DispatchMessageA(&message);
   }
@@ -107,7 +110,12 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
 }
 
 void TApplication::HandleException(const std::exception& error) {
-  MessageBox(ExceptionMessageText(error.what()), title_, MB_OK | MB_ICONSTOP);
+  // The box itself must not let anything escape: this is the last handler.
+  try {
+    MessageBox(ExceptionMessageText(error.what()), title_, MB_OK | MB_ICONSTOP);
+  } catch (...) {
+    ::MessageBoxA(nullptr, error.what(), "Install", MB_OK | MB_ICONSTOP);
+  }
 }
 
 std::string TApplication::ExeName() const {

@@ -44,6 +44,13 @@ class TApplication {
   // with the title. The program then goes on.
   void HandleException(const std::exception& error);
 
+  // Runs `call` and hands any exception that leaves it to the default handler.
+  // Every way from the system into the program's code passes through here:
+  // window procedures, the message loop's keys, calls to the main thread,
+  // thread entries. Gives false when an exception was handled.
+  template <class Call>
+  bool Guarded(Call&& call) noexcept;
+
   // Full path of the running executable.
   std::string ExeName() const;
 
@@ -57,5 +64,19 @@ class TApplication {
 };
 
 extern TApplication Application;
+
+template <class Call>
+bool TApplication::Guarded(Call&& call) noexcept {
+  try {
+    call();
+    return true;
+  } catch (const std::exception& error) {
+    HandleException(error);
+  } catch (...) {
+    // Nothing of the program's own throws anything else; shown all the same.
+    HandleException(Exception(""));
+  }
+  return false;
+}
 
 }  // namespace fw

@@ -99,13 +99,10 @@ LRESULT CALLBACK TControl::WindowProc(HWND window, UINT message, WPARAM wParam, 
     self->handle_.Release();
     return result;
   }
-  try {
-    return self->Dispatch(message, wParam, lParam);
-  } catch (const std::exception& error) {
-    // Never unwind through the system's dispatch: the application shows it.
-    Application.HandleException(error);
-    return 0;
-  }
+  // Never unwind through the system's dispatch: the application shows it.
+  LRESULT result = 0;
+  Application.Guarded([&] { result = self->Dispatch(message, wParam, lParam); });
+  return result;
 }
 
 LRESULT TControl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -105,6 +105,10 @@ TButton::TButton(TControl* parent, const TControlArgs& args) : TControl(parent, 
 }
 
 void TButton::Click() {
+  // A click that was queued before the button was disabled or hidden, or one
+  // sent to it by another program, is not the user's: only what the user can
+  // press runs its handler.
+  if (!Enabled() || !Visible()) return;
   if (OnClick) OnClick();
 }
 

@@ -34,13 +34,7 @@ SyncRequest* TakeNext() {
   return next;
 }
 
-void RunOnMainThread(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::exception& error) {
-    Application.HandleException(error);
-  }
-}
+void RunOnMainThread(const std::function<void()>& call) { Application.Guarded(call); }
 
 void RunSynchronized(const std::function<void()>& call) {
   if (::GetCurrentThreadId() == kMainThreadId) {
@@ -101,12 +95,22 @@ void TThread::Synchronize(const std::function<void()>& call) { RunSynchronized(c
 DWORD WINAPI TThread::ThreadProc(void* parameter) {
   auto* self = static_cast<TThread*>(parameter);
   try {
-    if (!self->Terminated()) self->Execute();
-  } catch (const std::exception& error) {
-    std::string message = error.what();
-    RunSynchronized([&message] { Application.HandleException(Exception(message)); });
+    // What leaves the body is shown on the main thread, as the default handler shows it.
+    std::string message;
+    bool raised = false;
+    try {
+      if (!self->Terminated()) self->Execute();
+    } catch (const std::exception& error) {
+      raised = true;
+      message = error.what();
+    } catch (...) {
+      raised = true;
+    }
+    if (raised) RunSynchronized([&message] { Application.HandleException(Exception(message)); });
+    if (self->OnTerminate) RunSynchronized(self->OnTerminate);
+  } catch (...) {
+    // Only memory running out on the way to the main thread gets here; the thread just ends.
   }
-  if (self->OnTerminate) RunSynchronized(self->OnTerminate);
   return 0;
 }
 

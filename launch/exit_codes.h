@@ -10,4 +10,5 @@ enum class ExitCode : int {
   kMutexFailed = 5,          // the hand-over mutex could not be created
   kWindowFailed = 6,         // the wizard window could not be made
   kUnexpectedFailure = 7,    // an exception escaped every handler (never by design)
+  kWizardAlreadyOpen = 8,    // a first launch found a relaunched copy's wizard open and brought it forward
 };

@@ -24,6 +24,8 @@ std::string WithTrailingBackslash(const std::string& directory) {
   return directory + "\\";
 }
 
+bool WizardAlreadyRuns(bool opened, DWORD lastError) { return opened || lastError == ERROR_ACCESS_DENIED; }
+
 std::string ProbePath(const std::string& programFilesDir) {
   return WithTrailingBackslash(programFilesDir) + "BRV_SETUP";
 }

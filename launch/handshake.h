@@ -26,6 +26,12 @@ enum class WaitOutcome {
 // `attempts` counts the failed attempts before this one.
 WaitOutcome OutcomeOfOpenAttempt(bool opened, DWORD lastError, int attempts);
 
+// Whether a relaunched copy's wizard runs, from an attempt to open
+// "SETUPPLUGIN" made before relaunching: a first launch that finds one must
+// not start another copy (which would find "PLUGINSETUP" gone once this
+// launch ends, and relaunch in turn).
+bool WizardAlreadyRuns(bool opened, DWORD lastError);
+
 // The programs folder with a trailing backslash and the probe folder's name.
 std::string ProbePath(const std::string& programFilesDir);
 

@@ -6,6 +6,7 @@
 
 #include "framework/handles.h"
 #include "launch/handshake.h"
+#include "resources/install_form_ids.h"
 
 std::string ProgramFilesDir;
 
@@ -14,16 +15,37 @@ namespace {
 constexpr int kFolderBufferLength = 266;
 constexpr DWORD kWaitStepMs = 100;
 
-std::string ModulePath() {
-  char path[MAX_PATH + 1] = {};
-  DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return std::string(path, length);
+// Windows' longest path, in characters.
+constexpr DWORD kLongestPath = 32768;
+
+// The running executable's path, whole, in its wide form: an 8-bit path of a
+// folder outside the system's code page holds '?' and names no file. Empty
+// when it cannot be had whole.
+std::wstring ModulePath() {
+  std::wstring path(kLongestPath, L'\0');
+  DWORD length = ::GetModuleFileNameW(nullptr, &path[0], kLongestPath);
+  if (length == 0 || length >= kLongestPath) return std::wstring();
+  path.resize(length);
+  return path;
 }
 
-std::string CurrentDirectory() {
-  char path[MAX_PATH + 1] = {};
-  DWORD length = ::GetCurrentDirectoryA(MAX_PATH, path);
-  return WithTrailingBackslash(std::string(path, length <= MAX_PATH ? length : 0));
+// The current folder with a trailing backslash, in its wide form; empty when
+// it cannot be had.
+std::wstring CurrentDirectory() {
+  std::wstring path(kLongestPath, L'\0');
+  DWORD length = ::GetCurrentDirectoryW(kLongestPath, &path[0]);
+  if (length == 0 || length >= kLongestPath) return std::wstring();
+  path.resize(length);
+  if (path.back() != L'\\') path += L'\\';
+  return path;
+}
+
+// Shows the open wizard of another setup process in front.
+void BringWizardForward() {
+  HWND wizard = ::FindWindowA(SETUP_WIZARD_CLASS, nullptr);
+  if (!wizard) return;
+  if (::IsIconic(wizard)) ::ShowWindow(wizard, SW_RESTORE);
+  ::SetForegroundWindow(wizard);
 }
 
 // Creates (or opens) a named mutex, not owned; also gives the error code read right after.
@@ -43,10 +65,20 @@ ExitCode RunAsRelaunchedCopy(const std::function<ExitCode()>& runWizard) {
 
 // The first launch: starts the elevated copy and waits for it to show itself.
 ExitCode HandOverToElevatedCopy() {
-  std::string module = ModulePath();
-  std::string directory = CurrentDirectory();
-  auto result = reinterpret_cast<INT_PTR>(
-      ::ShellExecuteA(nullptr, "runas", module.c_str(), "", directory.c_str(), SW_SHOWNORMAL));
+  {
+    fw::UniqueHandle copyMutex(::OpenMutexA(MUTEX_MODIFY_STATE, TRUE, "SETUPPLUGIN"));
+    if (WizardAlreadyRuns(copyMutex.IsValid(), ::GetLastError())) {
+      BringWizardForward();
+      return ExitCode::kWizardAlreadyOpen;
+    }
+  }
+  // The wide forms here alone: the setup may be stored in any folder.
+  const std::wstring module = ModulePath();
+  if (module.empty()) return ExitCode::kRelaunchFailed;
+  const std::wstring directory = CurrentDirectory();
+  auto result = reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"runas", module.c_str(), L"",
+                                                          directory.empty() ? nullptr : directory.c_str(),
+                                                          SW_SHOWNORMAL));
   if (result <= 32) return ExitCode::kRelaunchFailed;
 
   for (int attempts = 0;; ++attempts) {

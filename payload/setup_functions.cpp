@@ -8,12 +8,16 @@ const char kGetResourceStage[] = "GET RESOURCE: Error ";
 const char kCreateFileStage[] = "CREATE FILE: Error ";
 const char kWriteFileStage[] = "WRITE TO FILE: Error ";
 
-// Beside the target, so that putting it in place is a rename on the same volume.
-const char kPartialSuffix[] = ".partial";
-
 std::string PayloadResourceName(int position) { return "file" + std::to_string(position); }
 
 }  // namespace
+
+std::string TemporaryPathFor(const std::string& target) {
+  std::string path = target;
+  if (path.empty() || path.back() == '\\') return path + "~";
+  path.back() = path.back() == '~' ? '_' : '~';
+  return path;
+}
 
 int64_t GetResourceSize(const std::string& name) {
   HMODULE self = ::GetModuleHandleA(nullptr);
@@ -78,25 +82,35 @@ bool TOperations::CopyResource() {
   if (!data) return Fail(kGetResourceStage, ERROR_INVALID_DATA);
 
   // A target that may not be replaced (held open without sharing, say) fails
-  // here, before anything is written; opening it this way changes nothing.
+  // here, before anything is written; opening it this way changes nothing,
+  // and a link at its name is opened itself, not followed.
   {
     fw::UniqueFile existing(::CreateFileA(TargetFile.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                          nullptr));
     if (!existing && ::GetLastError() != ERROR_FILE_NOT_FOUND)
       return Fail(kCreateFileStage, ERROR_ACCESS_DENIED);
   }
 
-  const std::string partial = TargetFile + kPartialSuffix;
+  const std::string temporary = TemporaryPathFor(TargetFile);
   bool ok;
   {
-    fw::UniqueFile file(::CreateFileA(partial.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    fw::UniqueFile file = CreateTemporary(temporary);
     if (!file) return Fail(kCreateFileStage, ERROR_ACCESS_DENIED);
     ok = WriteChunks(file.Get(), data, size);
+    // On the disk before it replaces the target: a power cut after the rename
+    // must not leave a plug-in of zero length.
+    if (ok && !::FlushFileBuffers(file.Get())) ok = Fail(kWriteFileStage, ERROR_WRITE_FAULT);
   }
-  if (ok) return PutInPlace(partial);
-  ::DeleteFileA(partial.c_str());
+  if (ok) return PutInPlace(temporary);
+  ::DeleteFileA(temporary.c_str());
   return false;
+}
+
+fw::UniqueFile TOperations::CreateTemporary(const std::string& path) {
+  ::DeleteFileA(path.c_str());
+  return fw::UniqueFile(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
 // Writes all `count` bytes. A short write is followed by a write of the rest,
@@ -132,11 +146,11 @@ bool TOperations::WriteChunks(HANDLE file, const char* data, DWORD size) {
   return true;
 }
 
-bool TOperations::PutInPlace(const std::string& partial) {
-  if (::MoveFileExA(partial.c_str(), TargetFile.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+bool TOperations::PutInPlace(const std::string& temporary) {
+  if (::MoveFileExA(temporary.c_str(), TargetFile.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return true;
   Fail(kCreateFileStage, ERROR_ACCESS_DENIED);
-  ::DeleteFileA(partial.c_str());
+  ::DeleteFileA(temporary.c_str());
   return false;
 }
 

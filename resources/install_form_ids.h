@@ -2,6 +2,9 @@
 // tests can find each control (GetDlgItem on its parent).
 #pragma once
 
+// The wizard window's class, by which another launch finds it.
+#define SETUP_WIZARD_CLASS "TfrmInstall"
+
 enum InstallFormControlId : int {
   kIdPnlMain = 101,
   kIdBtnNext = 102,

@@ -303,24 +303,18 @@ TEST_F(InstallationTest, ATargetThatMayNotBeWrittenAsksForRightsAndClosesWithout
   EXPECT_TRUE(PluginKeyValues().empty());
 }
 
-// A host folder that holds the copy back: the plug-in's partial file is a
-// pipe this test serves, so the copy waits in its first write until the test reads.
+// The twin carrying 128 MiB: its copy lasts long enough to be closed midway.
 TEST_F(InstallationTest, ClosingDuringTheCopyAndAnsweringYesStopsItQuietly) {
-  const std::string heldHost = "\\\\.\\pipe\\kelvara-held-host";
-  fw::UniqueFile pipe(::CreateNamedPipeA((heldHost + "\\Kelvmark.plgn.partial").c_str(), PIPE_ACCESS_INBOUND,
-                                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 1, 1, 0, nullptr));
-  ASSERT_TRUE(pipe.IsValid());
-  InstallHost(1, 60, heldHost);
+  InstallHost(1, 60);
   const MachineState before = ReadMachineState(kHostFolder);
 
-  Wizard wizard(FolderFromEnvironment("KELVARA_SCREENSHOTS"));
+  Wizard wizard(FolderFromEnvironment("KELVARA_SCREENSHOTS"), LargeSetupExePath());
   ASSERT_TRUE(wizard.Shown());
   wizard.Press(kIdBtnNext);
   ASSERT_TRUE(wizard.WaitForPage(kCopyText));
-  ASSERT_TRUE(::ConnectNamedPipe(pipe.Get(), nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED);
+  ASSERT_TRUE(WaitUntil([&] { return WindowText(wizard.Control(kIdGProgress)) != "0%"; }));
   EXPECT_TRUE(wizard.IsShown(kIdGbxProgress));
   EXPECT_FALSE(wizard.IsEnabled(kIdBtnNext));
-  EXPECT_EQ(WindowText(wizard.Control(kIdGProgress)), "0%");
   EXPECT_EQ(wizard.PanelDifference(kCopyText, 22, ::GetSysColor(COLOR_WINDOWTEXT)), 0);
   wizard.Screenshot("copy");
 
@@ -328,25 +322,20 @@ TEST_F(InstallationTest, ClosingDuringTheCopyAndAnsweringYesStopsItQuietly) {
   HWND question = wizard.WaitForBox();
   ASSERT_NE(question, nullptr);
   EXPECT_EQ(MessageBoxText(question), "Are you sure you want to quit?");
+  EXPECT_EQ(wizard.PageText(), kCopyText) << "the copy ended before the question: no stop was tried";
   Answer(question, IDYES);
-  // Once the window stops answering, it has asked the worker to stop and waits for it.
-  ASSERT_TRUE(WaitUntil([&] { return !wizard.Responds(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(question); }));
 
-  char sink[65536];
-  DWORD read = 0;
-  while (::ReadFile(pipe.Get(), sink, sizeof(sink), &read, nullptr)) {
-  }
-  bool errorShown = false;
+  // No error box may come while the copy stops.
   std::optional<DWORD> exit;
   WaitUntil([&] {
     if (HWND box = wizard.Box()) {
-      errorShown = true;
+      ADD_FAILURE() << "a box came: " << WindowText(box) << ": " << MessageBoxText(box);
       Answer(box, IDOK);
     }
     return (exit = wizard.WaitForExit(0)).has_value();
   });
   EXPECT_EQ(exit, 0u);
-  EXPECT_FALSE(errorShown);
   EXPECT_TRUE(PluginKeyValues().empty());
   EXPECT_EQ(ReadMachineState(kHostFolder), before);
 }

@@ -53,6 +53,12 @@ TEST(HandshakeDecisions, WaitEndsAtOnceOnOpenAndGivesUpAfter51Attempts) {
   EXPECT_EQ(OutcomeOfOpenAttempt(false, ERROR_FILE_NOT_FOUND, 50), WaitOutcome::kGiveUp);
 }
 
+TEST(HandshakeDecisions, AnOpenOrHigherRightsWizardMutexMeansAWizardRuns) {
+  EXPECT_TRUE(WizardAlreadyRuns(true, ERROR_SUCCESS));
+  EXPECT_TRUE(WizardAlreadyRuns(false, ERROR_ACCESS_DENIED));
+  EXPECT_FALSE(WizardAlreadyRuns(false, ERROR_FILE_NOT_FOUND));
+}
+
 TEST(HandshakeDecisions, ProbePathAddsOneBackslash) {
   EXPECT_EQ(ProbePath("C:\\Program Files"), "C:\\Program Files\\BRV_SETUP");
   EXPECT_EQ(ProbePath("C:\\"), "C:\\BRV_SETUP");

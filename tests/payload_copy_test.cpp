@@ -116,7 +116,7 @@ TEST(PayloadCopy, AFullDiskIsReportedOnceAsAWriteErrorAndLeavesTheEarlierFile) {
 
   CopyOutcome run = RunCopy({kPlugin}, disk);
   std::string left = ReadWholeFile(target);
-  bool partialLeft = ::GetFileAttributesA((target + ".partial").c_str()) != INVALID_FILE_ATTRIBUTES;
+  bool partialLeft = ::GetFileAttributesA(TemporaryPathFor(target).c_str()) != INVALID_FILE_ATTRIBUTES;
   ::DeleteFileA(target.c_str());
 
   ASSERT_EQ(run.errors.size(), 1u);

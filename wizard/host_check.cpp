@@ -7,16 +7,14 @@
 #include "wizard/mainpas.h"
 #include "wizard/plugin_info.h"
 
-std::string EmptyTargetCreatedByCheck;
-
 namespace {
 
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Brisvale";
 const char kVersionKey[] = "Software\\Quillmere\\brsvl\\MainProgram";
 
-bool CanOpenWith(const std::string& path, DWORD disposition) {
-  fw::UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+bool CanOpenWith(const std::string& path, DWORD access, DWORD disposition, DWORD flags) {
+  fw::UniqueFile file(::CreateFileA(path.c_str(), access, 0, nullptr, disposition,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | flags, nullptr));
   return file.IsValid();
 }
 
@@ -48,21 +46,19 @@ HostCheckResult GateByVersion(const std::string& hostDir, int major, int minor) 
   return HostCheckResult::Ready;
 }
 
-bool CanOpenForWrite(const std::string& path) { return CanOpenWith(path, OPEN_EXISTING); }
+bool CanOpenForWrite(const std::string& path) {
+  return CanOpenWith(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, 0);
+}
 
-bool CanCreateForWrite(const std::string& path) { return CanOpenWith(path, CREATE_ALWAYS); }
+bool CanCreateForWrite(const std::string& path) {
+  return CanOpenWith(path, GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE);
+}
 
 bool TargetAccessDenied() {
   const std::string path = HostDir + PluginFiles[0];
   if (CanOpenForWrite(path)) return false;
   DWORD error = ::GetLastError();
-  if (error == ERROR_FILE_NOT_FOUND) {
-    if (CanCreateForWrite(path)) {
-      EmptyTargetCreatedByCheck = path;
-    } else {
-      error = ::GetLastError();
-    }
-  }
+  if (error == ERROR_FILE_NOT_FOUND && !CanCreateForWrite(path)) error = ::GetLastError();
   return error == ERROR_ACCESS_DENIED;
 }
 

@@ -22,10 +22,10 @@ HostCheckResult CheckHost();
 // True when the first plug-in file cannot be written for lack of rights.
 bool TargetAccessDenied();
 
-// Open the existing file, or create (truncate) it, for reading and writing
-// with no sharing; each closes it at once. True when it could be opened.
+// Open the existing file, or create a new one, for reading and writing with
+// no sharing; each closes it at once. True when it could be opened. Neither
+// follows a link at the path (the setup may run elevated in a folder others
+// can write), and the created file is deleted as it is closed, so that the
+// check leaves nothing behind, however the setup ends later.
 bool CanOpenForWrite(const std::string& path);
 bool CanCreateForWrite(const std::string& path);
-
-// The empty file the access check created, if it did; empty otherwise.
-extern std::string EmptyTargetCreatedByCheck;

@@ -4,6 +4,7 @@
 
 #include "framework/application.h"
 #include "resources/install_form.h"
+#include "resources/install_form_ids.h"
 #include "resources/resource_names.h"
 #include "wizard/maker_links.h"
 #include "wizard/page_texts.h"
@@ -27,7 +28,7 @@ void OpenAddress(const std::string& address) {
 
 }  // namespace
 
-TfrmInstall::TfrmInstall() : fw::TForm("TfrmInstall", FormArgs(), IDI_SETUP_WINDOW) {
+TfrmInstall::TfrmInstall() : fw::TForm(SETUP_WIZARD_CLASS, FormArgs(), IDI_SETUP_WINDOW) {
   CreateControls();
   ConnectEvents();
   FormCreate();

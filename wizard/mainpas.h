@@ -55,8 +55,6 @@ class TfrmInstall : public fw::TForm {
   void WorkerProgress(TOperations* Sender, int Value);
   void WorkerError(TOperations* Sender, DWORD ErrorCode, const std::string& Stage);
   void WorkerTerminated();
-  // Removes the empty target file the access check made, when no copy replaced it.
-  void RemoveEmptyTargetOfCheck();
 
   int Page = 0;
   // Never freed by the program: the process end disposes of it.

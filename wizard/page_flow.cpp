@@ -53,6 +53,8 @@ void TfrmInstall::NextStep() {
       }
       break;
     case 2:
+      // Only the copy's successful end moves the copy page on.
+      if (!CopyDone) return;
       gbxProgress->SetVisible(false);
       btnNext->SetEnabled(true);
       btnNext->SetFocus();
@@ -128,22 +130,12 @@ void TfrmInstall::WorkerTerminated() {
       NextStep();
       break;
     case TOperations::StatusFailed:
-      RemoveEmptyTargetOfCheck();
       if (Visible()) {
         Page = 3;
         NextStep();
       }
       break;
     default:
-      RemoveEmptyTargetOfCheck();
       break;
   }
-}
-
-void TfrmInstall::RemoveEmptyTargetOfCheck() {
-  if (EmptyTargetCreatedByCheck.empty()) return;
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (::GetFileAttributesExA(EmptyTargetCreatedByCheck.c_str(), GetFileExInfoStandard, &data) &&
-      data.nFileSizeHigh == 0 && data.nFileSizeLow == 0)
-    ::DeleteFileA(EmptyTargetCreatedByCheck.c_str());
 }

@@ -27,11 +27,13 @@ std::string SetupExePath() {
   const char* other = std::getenv("KELVARA_SETUP_UNDER_TEST");
   return WinePath(other && *other ? other : KELVARA_SETUP_EXE);
 }
+std::string LargeSetupExePath() { return WinePath(KELVARA_LARGE_SETUP_EXE); }
+std::string LargeSetupPayloadPath() { return WinePath(KELVARA_LARGE_PAYLOAD); }
 std::string ReleaseExePath() { return WinePath(KELVARA_RELEASE_EXE); }
 std::string ReleasePayloadPath() { return WinePath(KELVARA_RELEASE_PAYLOAD); }
 
-InstallerProcess InstallerProcess::Start(const std::string& directory) {
-  std::string exe = SetupExePath();
+InstallerProcess InstallerProcess::Start(const std::string& directory, const std::string& program) {
+  std::string exe = program.empty() ? SetupExePath() : program;
   std::string commandLine = "\"" + exe + "\"";
   STARTUPINFOA startup{};
   startup.cb = sizeof(startup);

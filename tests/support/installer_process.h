@@ -19,6 +19,10 @@ std::string FolderFromEnvironment(const char* name);
 // The setup these tests run: the 64-bit build, or the file that the
 // environment variable KELVARA_SETUP_UNDER_TEST names (a signed copy, say).
 std::string SetupExePath();
+// The twin built with a payload of 128 MiB, whose copy lasts long enough to be
+// closed or killed midway, and that payload.
+std::string LargeSetupExePath();
+std::string LargeSetupPayloadPath();
 // The 32-bit release build and the payload it was built with.
 std::string ReleaseExePath();
 std::string ReleasePayloadPath();
@@ -26,8 +30,9 @@ std::string ReleasePayloadPath();
 // A running setup process; it is ended when this object goes, if still running.
 class InstallerProcess {
  public:
-  // Starts the setup with `directory` as its current folder (the test's own when empty).
-  static InstallerProcess Start(const std::string& directory = "");
+  // Starts the setup (`exe`, SetupExePath() when empty) with `directory` as
+  // its current folder (the test's own when empty).
+  static InstallerProcess Start(const std::string& directory = "", const std::string& exe = "");
   InstallerProcess(InstallerProcess&&) = default;
   ~InstallerProcess();
 

@@ -6,8 +6,8 @@
 
 namespace testing_support {
 
-Wizard::Wizard(std::string screenshotFolder)
-    : process_(InstallerProcess::Start()),
+Wizard::Wizard(std::string screenshotFolder, const std::string& exe)
+    : process_(InstallerProcess::Start("", exe)),
       window_(WaitForWizard(process_.Id())),
       screenshotFolder_(std::move(screenshotFolder)) {}
 

@@ -12,9 +12,9 @@ namespace testing_support {
 
 class Wizard {
  public:
-  // Starts the setup and waits for its window; screenshots go to
-  // `screenshotFolder` (none are taken when it is empty).
-  explicit Wizard(std::string screenshotFolder = "");
+  // Starts the setup (`exe`, the twin when empty) and waits for its window;
+  // screenshots go to `screenshotFolder` (none are taken when it is empty).
+  explicit Wizard(std::string screenshotFolder = "", const std::string& exe = "");
 
   bool Shown() const { return window_ != nullptr; }
   HWND Window() const { return window_; }
