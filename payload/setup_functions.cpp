@@ -107,10 +107,33 @@ bool TOperations::CopyResource() {
   return false;
 }
 
+namespace {
+
+// A file made new, never through a link; it may be renamed while open.
+fw::UniqueFile CreateNew(const std::string& path) {
+  return fw::UniqueFile(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+}  // namespace
+
 fw::UniqueFile TOperations::CreateTemporary(const std::string& path) {
-  ::DeleteFileA(path.c_str());
-  return fw::UniqueFile(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  fw::UniqueFile file = CreateNew(path);
+  if (file || ::GetLastError() != ERROR_FILE_EXISTS) return file;
+  // Something has the name already: a file a killed run left, or a link
+  // planted there. A new file of our own is moved over it, since a rename
+  // replaces the entry itself and never what a link points at. (Deleting the
+  // entry first would not do everywhere: Wine deletes a link's target.)
+  const std::string scratch = TemporaryPathFor(path);
+  file = CreateNew(scratch);
+  if (!file) return file;
+  if (!::MoveFileExA(scratch.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    const DWORD error = ::GetLastError();
+    file.Reset();
+    ::DeleteFileA(scratch.c_str());
+    ::SetLastError(error);
+  }
+  return file;
 }
 
 // Writes all `count` bytes. A short write is followed by a write of the rest,

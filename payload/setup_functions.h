@@ -62,7 +62,7 @@ class TOperations : public fw::TThread {
   bool WriteChunks(HANDLE file, const char* data, DWORD size);
   static bool WriteWhole(HANDLE file, const char* data, DWORD count);
   // Makes the temporary file new: whatever has its name (a file left by a
-  // killed run, or a link planted there) is removed first and never followed.
+  // killed run, or a link planted there) is replaced, never followed.
   static fw::UniqueFile CreateTemporary(const std::string& path);
   bool PutInPlace(const std::string& temporary);
   bool Fail(const char* stage, DWORD fallbackCode);

@@ -82,10 +82,7 @@ class InstallationTest : public ::testing::Test {
   }
 
   static std::map<std::string, std::string> RegisteredValues(const std::string& file) {
-    return {{"SourceFile1", RegistryEntry(REG_SZ, file + std::string(1, '\0'))},
-            {"pluginName", RegistryEntry(REG_SZ, std::string("Kelvara V1.5", 13))},
-            {"VersionPlgnHi", DwordEntry(1)},
-            {"VersionPlgnLo", DwordEntry(5)}};
+    return CompletePluginKey(file);
   }
 
   // Presses Next on the welcome page and Finish on the finish page.

@@ -15,6 +15,17 @@ const char kEarlier[] = "an earlier plug-in, to be kept";
 
 using Files = std::vector<std::string>;
 
+// The temporary name is as long as the target's, so any target path fits it.
+TEST(TemporaryName, IsTheTargetsWithItsLastCharacterChanged) {
+  const std::pair<const char*, const char*> cases[] = {{"C:\\Host\\Kelvmark.plgn", "C:\\Host\\Kelvmark.plg~"},
+                                                       {"C:\\Host\\Kelvmark.plg~", "C:\\Host\\Kelvmark.plg_"},
+                                                       {"x", "~"}};
+  for (const auto& [target, temporary] : cases) {
+    EXPECT_EQ(TemporaryPathFor(target), temporary);
+    EXPECT_EQ(TemporaryPathFor(target).size(), std::string(target).size());
+  }
+}
+
 TEST(PayloadCopy, WritesThePayloadInChunksReportingTheWholeSetsPercentage) {
   ASSERT_EQ(OwnPayload().size(), static_cast<size_t>(PAYLOAD_SIZE));
   ScratchFolder folder;

@@ -27,7 +27,10 @@ std::string SetupExePath() {
   const char* other = std::getenv("KELVARA_SETUP_UNDER_TEST");
   return WinePath(other && *other ? other : KELVARA_SETUP_EXE);
 }
-std::string LargeSetupExePath() { return WinePath(KELVARA_LARGE_SETUP_EXE); }
+std::string LargeSetupExePath() {
+  const char* other = std::getenv("KELVARA_LARGE_SETUP_UNDER_TEST");
+  return WinePath(other && *other ? other : KELVARA_LARGE_SETUP_EXE);
+}
 std::string LargeSetupPayloadPath() { return WinePath(KELVARA_LARGE_PAYLOAD); }
 std::string ReleaseExePath() { return WinePath(KELVARA_RELEASE_EXE); }
 std::string ReleasePayloadPath() { return WinePath(KELVARA_RELEASE_PAYLOAD); }
@@ -94,7 +97,7 @@ LeftoverProbeFolder::LeftoverProbeFolder() : path_(ProbePath(GetProgramFilesDir(
 
 LeftoverProbeFolder::~LeftoverProbeFolder() { ::RemoveDirectoryA(path_.c_str()); }
 
-void EndStraySetups() {
+std::vector<DWORD> SetupProcessIds() {
   fw::UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   PROCESSENTRY32 entry{};
   entry.dwSize = sizeof(entry);
@@ -102,7 +105,11 @@ void EndStraySetups() {
   for (BOOL more = ::Process32First(snapshot.Get(), &entry); more; more = ::Process32Next(snapshot.Get(), &entry)) {
     if (lstrcmpiA(entry.szExeFile, "KelvaraSetup.exe") == 0) setups.push_back(entry.th32ProcessID);
   }
-  for (DWORD id : setups) {
+  return setups;
+}
+
+void EndStraySetups() {
+  for (DWORD id : SetupProcessIds()) {
     fw::UniqueHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
     if (!process) continue;
     ::TerminateProcess(process.Get(), 99);

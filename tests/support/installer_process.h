@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/handles.h"
 
@@ -20,7 +21,8 @@ std::string FolderFromEnvironment(const char* name);
 // environment variable KELVARA_SETUP_UNDER_TEST names (a signed copy, say).
 std::string SetupExePath();
 // The twin built with a payload of 128 MiB, whose copy lasts long enough to be
-// closed or killed midway, and that payload.
+// closed or killed midway (or the file KELVARA_LARGE_SETUP_UNDER_TEST names),
+// and that payload.
 std::string LargeSetupExePath();
 std::string LargeSetupPayloadPath();
 // The 32-bit release build and the payload it was built with.
@@ -83,6 +85,9 @@ class LeftoverProbeFolder {
  private:
   std::string path_;
 };
+
+// The ids of the setup processes running now.
+std::vector<DWORD> SetupProcessIds();
 
 // Ends every setup process still running and removes a leftover probe folder,
 // so that each test starts from a clean machine.

@@ -120,4 +120,11 @@ std::map<std::string, std::string> PluginKeyValues() {
   return ValuesOf(key.Get());
 }
 
+std::map<std::string, std::string> CompletePluginKey(const std::string& file) {
+  return {{"SourceFile1", RegistryEntry(REG_SZ, file + std::string(1, '\0'))},
+          {"pluginName", RegistryEntry(REG_SZ, std::string("Kelvara V1.5", 13))},
+          {"VersionPlgnHi", DwordEntry(1)},
+          {"VersionPlgnLo", DwordEntry(5)}};
+}
+
 }  // namespace testing_support

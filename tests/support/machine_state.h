@@ -35,5 +35,7 @@ void RemoveHostInstallation();
 std::map<std::string, std::string> PluginKeyValues();
 std::string RegistryEntry(DWORD type, const std::string& data);
 std::string DwordEntry(DWORD value);
+// The plug-in key's values after an installation of `file`, as PluginKeyValues gives them.
+std::map<std::string, std::string> CompletePluginKey(const std::string& file);
 
 }  // namespace testing_support

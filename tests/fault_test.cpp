@@ -1,0 +1,384 @@
+// Faults and hostile input, end to end: the real 64-bit installer driven as a
+// user (or someone who may write in the host folder) would, and each time the
+// user's view, the exit code, the plug-in file, the host folder, what lies
+// outside it and the plug-in key read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/handles.h"
+#include "launch/exit_codes.h"
+#include "resources/install_form_ids.h"
+#include "tests/support/copy_run.h"
+#include "tests/support/installer_process.h"
+#include "tests/support/machine_state.h"
+#include "tests/support/windows_under_test.h"
+#include "tests/support/wizard_driver.h"
+#include "wizard/page_texts.h"
+#include "wizard/system_error.h"
+
+using namespace testing_support;
+
+namespace {
+
+const std::string kHostRoot = "C:\\KelvaraFaultHost";
+const std::string kHostFolder = kHostRoot + "\\Brisvale";
+const char kPlugin[] = "\\Kelvmark.plgn";
+const char kTemporary[] = "\\Kelvmark.plg~";
+const char kEarlier[] = "an earlier plug-in, to be kept";
+
+std::string Payload() { return ReadWholeFile(WinePath(KELVARA_SETUP_PAYLOAD)); }
+
+// A folder a ctest fixture made, by its environment variable.
+std::string FixtureFolder(const char* variable) {
+  std::string folder = FolderFromEnvironment(variable);
+  EXPECT_FALSE(folder.empty()) << variable << " is not set: run through ctest";
+  return folder;
+}
+
+bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The names of the entries of `folder`.
+std::vector<std::string> EntriesOf(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found{};
+  HANDLE search = ::FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string name = found.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (::FindNextFileA(search, &found));
+  ::FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The percentage the copy page's gauge shows, -1 when it cannot be read.
+int GaugePercent(const Wizard& wizard) {
+  std::string text = WindowText(wizard.Control(kIdGProgress));
+  return text.empty() ? -1 : std::atoi(text.c_str());
+}
+
+class FaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EndStraySetups();
+    RemoveHostInstallation();
+    RemoveFolder(kHostFolder);
+    ::CreateDirectoryA(kHostRoot.c_str(), nullptr);
+    ::CreateDirectoryA(kHostFolder.c_str(), nullptr);
+  }
+  void TearDown() override {
+    EndStraySetups();
+    RemoveHostInstallation();
+    RemoveFolder(kHostFolder);
+  }
+
+  static void InstallHost(const std::string& folder = kHostFolder, DWORD type = REG_SZ) {
+    WriteHostInstallation({folder, type, 1, 60});
+  }
+
+  // Next, then Finish once the finish page shows: the setup ends with 0.
+  static void InstallThroughTheWizard(const std::string& exe = "") {
+    Wizard wizard("", exe);
+    ASSERT_TRUE(wizard.Shown());
+    wizard.Press(kIdBtnNext);
+    ASSERT_TRUE(wizard.WaitForPage(kFinishText)) << wizard.PageText();
+    wizard.Press(kIdBtnNext);
+    EXPECT_EQ(wizard.WaitForExit(), 0u);
+  }
+
+  // The box that comes, checked and answered with OK.
+  static void ExpectBox(const Wizard& wizard, const std::string& caption, const std::string& text) {
+    HWND box = wizard.WaitForBox();
+    ASSERT_NE(box, nullptr) << "no box came";
+    EXPECT_EQ(WindowText(box), caption);
+    EXPECT_EQ(MessageBoxText(box), text);
+    Answer(box, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
+  }
+
+  // A complete installation of `payload` into `folder`: the file, nothing else
+  // left beside it, and the whole plug-in key.
+  static void ExpectInstalled(const std::string& folder, const std::string& payload) {
+    EXPECT_TRUE(ReadWholeFile(folder + kPlugin) == payload) << "the plug-in is not the payload";
+    EXPECT_EQ(EntriesOf(folder), std::vector<std::string>{"Kelvmark.plgn"});
+    EXPECT_EQ(PluginKeyValues(), CompletePluginKey(folder + kPlugin));
+  }
+};
+
+// A handler that raises, reached by a key: Enter on the focused Next, or its
+// access key Alt+N, sent as a keyboard sends them, as key messages through
+// the message loop. The default handler shows the error and the program goes on.
+struct KeyCase {
+  const char* name;
+  DWORD folderType;
+  bool altN;
+};
+
+class RaisingHandlerByKeyTest : public FaultTest, public ::testing::WithParamInterface<KeyCase> {};
+
+void PressByKey(HWND next, bool altN) {
+  if (altN) {
+    ::PostMessageA(next, WM_SYSKEYDOWN, 'N', 1 | (1 << 29));
+    ::PostMessageA(next, WM_SYSKEYUP, 'N', 1 | (1 << 29) | 0xC0000000);
+  } else {
+    PressKey(next, VK_RETURN);
+  }
+}
+
+TEST_P(RaisingHandlerByKeyTest, ShowsTheDefaultHandlersBoxAndTheProgramGoesOn) {
+  InstallHost(kHostFolder, GetParam().folderType);
+  Wizard wizard;
+  ASSERT_TRUE(wizard.Shown());
+  HWND next = wizard.Control(kIdBtnNext);
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(wizard.Window()) == next; }));
+  for (int time = 0; time < 2; ++time) {
+    SCOPED_TRACE(time);
+    PressByKey(next, GetParam().altN);
+    ExpectBox(wizard, "Install", "Invalid data type for 'SourceDirectory'");
+    EXPECT_FALSE(wizard.WaitForExit(300).has_value());
+    EXPECT_EQ(wizard.PageText(), kWelcomeText);
+  }
+  ::PostMessageA(wizard.Window(), WM_CLOSE, 0, 0);
+  HWND question = wizard.WaitForBox();
+  ASSERT_NE(question, nullptr);
+  Answer(question, IDYES);
+  EXPECT_EQ(wizard.WaitForExit(), static_cast<DWORD>(ExitCode::kWizardRan));
+  EXPECT_TRUE(EntriesOf(kHostFolder).empty());
+  EXPECT_TRUE(PluginKeyValues().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, RaisingHandlerByKeyTest,
+                         ::testing::Values(KeyCase{"EnterWithAMultiStringFolder", REG_MULTI_SZ, false},
+                                           KeyCase{"AltNWithAMultiStringFolder", REG_MULTI_SZ, true},
+                                           KeyCase{"EnterWithANumberFolder", REG_DWORD, false},
+                                           KeyCase{"AltNWithANumberFolder", REG_DWORD, true}),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+// Clicks the user did not make on the button as it is now: two queued before
+// the first is handled, and more sent to the disabled Next during the copy.
+TEST_F(FaultTest, ClicksOnADisabledNextDoNotMoveTheCopyPageOn) {
+  InstallHost();
+  Wizard wizard("", LargeSetupExePath());
+  ASSERT_TRUE(wizard.Shown());
+  HWND next = wizard.Control(kIdBtnNext);
+  auto click = [&] {
+    ::PostMessageA(wizard.Window(), WM_COMMAND, MAKEWPARAM(kIdBtnNext, BN_CLICKED), reinterpret_cast<LPARAM>(next));
+  };
+  click();
+  click();
+  ASSERT_TRUE(wizard.WaitForPage(kCopyText));
+  ASSERT_TRUE(WaitUntil([&] { return GaugePercent(wizard) > 0; }));
+  for (int i = 0; i < 3; ++i) click();
+  EXPECT_EQ(wizard.PageText(), kCopyText);
+
+  ASSERT_TRUE(wizard.WaitForPage(kFinishText));
+  EXPECT_EQ(GaugePercent(wizard), 100);
+  EXPECT_TRUE(ReadWholeFile(kHostFolder + kPlugin) == ReadWholeFile(LargeSetupPayloadPath()));
+  wizard.Press(kIdBtnNext);
+  EXPECT_EQ(wizard.WaitForExit(), 0u);
+  ExpectInstalled(kHostFolder, ReadWholeFile(LargeSetupPayloadPath()));
+}
+
+// Links planted in the host folder by someone who may write there: the
+// elevated setup must not write, create or remove anything through them.
+struct LinkCase {
+  const char* name;
+  const char* hostFolder;  // under the fixture's folder
+};
+
+class PlantedLinkTest : public FaultTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(PlantedLinkTest, IsReplacedAndNothingOutsideTheHostFolderChanges) {
+  const std::string fixture = FixtureFolder("KELVARA_PLANTED_LINKS");
+  const std::string host = fixture + "\\" + GetParam().hostFolder;
+  const std::string victim = fixture + "\\outside\\victim.plgn";
+  const std::string victimBefore = ReadWholeFile(victim);
+  ASSERT_FALSE(victimBefore.empty());
+  InstallHost(host);
+
+  InstallThroughTheWizard();
+  EXPECT_EQ(ReadWholeFile(victim), victimBefore);
+  EXPECT_EQ(EntriesOf(fixture + "\\outside"), std::vector<std::string>{"victim.plgn"});
+  ExpectInstalled(host, Payload());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, PlantedLinkTest,
+                         ::testing::Values(LinkCase{"AtTheTemporaryName", "link-at-temporary"},
+                                           LinkCase{"DanglingAtTheTargetsName", "dangling-link-at-target"}),
+                         [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FaultTest, ADirectoryAtTheTargetsNameIsLeftAsItIs) {
+  const std::string host = FixtureFolder("KELVARA_PLANTED_LINKS") + "\\directory-at-target";
+  InstallHost(host);
+  Wizard wizard;
+  ASSERT_TRUE(wizard.Shown());
+  wizard.Press(kIdBtnNext);
+  ExpectBox(wizard, "Install", kNeedRightsText);
+  EXPECT_EQ(wizard.WaitForExit(), 0u);
+  EXPECT_EQ(EntriesOf(host), std::vector<std::string>{"Kelvmark.plgn"});
+  EXPECT_NE(::GetFileAttributesA((host + kPlugin).c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  EXPECT_TRUE(PluginKeyValues().empty());
+}
+
+// The setup killed at several moments of a large copy, with and without an
+// earlier plug-in: the host never finds an empty or partial plug-in, and the
+// next run installs completely and removes what the killed one left.
+struct KillCase {
+  const char* name;
+  int percent;
+  bool earlier;
+};
+
+class KilledDuringTheCopyTest : public FaultTest, public ::testing::WithParamInterface<KillCase> {};
+
+TEST_P(KilledDuringTheCopyTest, LeavesTheEarlierPluginOrNoneAndTheNextRunCompletes) {
+  const std::string target = kHostFolder + kPlugin;
+  if (GetParam().earlier) WriteWholeFile(target, kEarlier);
+  InstallHost();
+  {
+    Wizard wizard("", LargeSetupExePath());
+    ASSERT_TRUE(wizard.Shown());
+    wizard.Press(kIdBtnNext);
+    ASSERT_TRUE(WaitUntil([&] { return GaugePercent(wizard) >= GetParam().percent; }));
+  }  // the wizard's process is ended here, as by a kill
+  if (GetParam().earlier) {
+    EXPECT_EQ(ReadWholeFile(target), kEarlier);
+  } else {
+    EXPECT_FALSE(Exists(target)) << "a plug-in file the host would load, cut short";
+  }
+  for (const std::string& name : EntriesOf(kHostFolder)) {
+    EXPECT_TRUE(name == "Kelvmark.plgn" || name == "Kelvmark.plg~") << name;
+  }
+  EXPECT_TRUE(PluginKeyValues().empty());
+
+  InstallThroughTheWizard();
+  ExpectInstalled(kHostFolder, Payload());
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, KilledDuringTheCopyTest,
+                         ::testing::Values(KillCase{"EarlyWithoutEarlier", 5, false},
+                                           KillCase{"HalfwayWithoutEarlier", 50, false},
+                                           KillCase{"LateWithoutEarlier", 90, false},
+                                           KillCase{"EarlyWithEarlier", 5, true},
+                                           KillCase{"HalfwayWithEarlier", 50, true},
+                                           KillCase{"LateWithEarlier", 90, true}),
+                         [](const ::testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FaultTest, ATargetPathOf255CharactersInstalls) {
+  const std::string folder = kHostRoot + "\\" + std::string(255 - kHostRoot.size() - 1 - strlen(kPlugin), 'b');
+  ASSERT_EQ((folder + kPlugin).size(), 255u);
+  ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
+  InstallHost(folder);
+  InstallThroughTheWizard();
+  ExpectInstalled(folder, Payload());
+  RemoveFolder(folder);
+}
+
+// A disk that fills up during the copy, with and without an earlier plug-in.
+class FullDiskTest : public FaultTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FullDiskTest, ShowsTheSystemsTextAndLeavesTheEarlierPluginOrNone) {
+  const char* mounted = std::getenv("KELVARA_SMALL_DISK");
+  ASSERT_NE(mounted, nullptr) << "run through ctest, which mounts the small disk";
+  const std::string disk = WinePath(mounted);
+  RemoveFolder(disk + "\\host");
+  ASSERT_TRUE(::CreateDirectoryA((disk + "\\host").c_str(), nullptr));
+  const std::string host = disk + "\\host";
+  if (GetParam()) WriteWholeFile(host + kPlugin, kEarlier);
+  InstallHost(host);
+
+  Wizard wizard;
+  ASSERT_TRUE(wizard.Shown());
+  wizard.Press(kIdBtnNext);
+  ExpectBox(wizard, "WRITE TO FILE: Error ", ShowSystemError(false, ERROR_DISK_FULL, "", ""));
+  EXPECT_EQ(wizard.WaitForExit(), 0u);
+  EXPECT_EQ(EntriesOf(host), GetParam() ? std::vector<std::string>{"Kelvmark.plgn"} : std::vector<std::string>{});
+  if (GetParam()) {
+    EXPECT_EQ(ReadWholeFile(host + kPlugin), kEarlier);
+  }
+  EXPECT_TRUE(PluginKeyValues().empty());
+  RemoveFolder(host);
+}
+
+INSTANTIATE_TEST_SUITE_P(EarlierPlugin, FullDiskTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "WithEarlier" : "WithoutEarlier");
+                         });
+
+// Stored in a folder whose name lies outside the system's code page, and
+// needing to relaunch: the relaunched copy shows the wizard.
+TEST_F(FaultTest, ARelaunchWorksFromAFolderOutsideTheCodePage) {
+  const std::wstring folder = L"C:\\KelvaraFaultHost\\\x0417\x0430\x0433\x0440\x0443\x0437\x043A\x0438";
+  const std::wstring exe = folder + L"\\KelvaraSetup.exe";
+  ::CreateDirectoryW(folder.c_str(), nullptr);
+  std::wstring source(MAX_PATH, L'\0');
+  source.resize(::MultiByteToWideChar(CP_ACP, 0, SetupExePath().c_str(), -1, &source[0], MAX_PATH) - 1);
+  ASSERT_TRUE(::CopyFileW(source.c_str(), exe.c_str(), FALSE));
+  LeftoverProbeFolder probe;
+
+  std::wstring commandLine = L"\"" + exe + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info{};
+  ASSERT_TRUE(::CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                               &startup, &info));
+  fw::UniqueHandle first(info.hProcess);
+  fw::UniqueHandle thread(info.hThread);
+  HWND wizard = WaitForWindow([&] { return FindTopLevel("TfrmInstall", 0, info.dwProcessId); });
+  EXPECT_NE(wizard, nullptr) << "no relaunched copy showed a wizard";
+  ASSERT_EQ(::WaitForSingleObject(first.Get(), 20000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  ::GetExitCodeProcess(first.Get(), &code);
+  EXPECT_EQ(code, static_cast<DWORD>(ExitCode::kHandedOver));
+  EndStraySetups();
+  ::DeleteFileW(exe.c_str());
+  ::RemoveDirectoryW(folder.c_str());
+}
+
+// A second start while a relaunched copy's wizard is open: no relaunch (a
+// chain of them came before), the open wizard in front, and an exit code of its own.
+TEST_F(FaultTest, ASecondStartWhileAWizardIsOpenBringsItForwardAndEnds) {
+  LeftoverProbeFolder probe;
+  InstallerProcess first = InstallerProcess::Start();
+  HWND wizard = WaitForWindow([&] { return FindTopLevel("TfrmInstall", 0, first.Id()); });
+  ASSERT_NE(wizard, nullptr);
+  EXPECT_EQ(first.WaitForExit(20000), static_cast<DWORD>(ExitCode::kHandedOver));
+  ASSERT_EQ(SetupProcessIds().size(), 1u);
+
+  InstallerProcess second = InstallerProcess::Start();
+  EXPECT_EQ(second.WaitForExit(20000), static_cast<DWORD>(ExitCode::kWizardAlreadyOpen));
+  EXPECT_EQ(::GetForegroundWindow(), wizard);
+  // Nothing else is started, now or a little later.
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(SetupProcessIds().size(), 1u);
+    ::Sleep(200);
+  }
+}
+
+// Two installers started at once, both pressing Next together: one installs,
+// the other installs too or says why not; the machine ends up complete.
+TEST_F(FaultTest, TwoInstallersAtOnceLeaveACompleteInstallation) {
+  InstallHost();
+  Wizard one;
+  Wizard two;
+  ASSERT_TRUE(one.Shown());
+  ASSERT_TRUE(two.Shown());
+  one.Press(kIdBtnNext);
+  two.Press(kIdBtnNext);
+  for (Wizard* wizard : {&one, &two}) {
+    std::optional<DWORD> exit;
+    ASSERT_TRUE(WaitUntil([&] {
+      if (HWND box = wizard->Box()) Answer(box, IDOK);
+      if (wizard->PageText() == kFinishText && wizard->IsEnabled(kIdBtnNext)) wizard->Press(kIdBtnNext);
+      return (exit = wizard->WaitForExit(0)).has_value();
+    }));
+    EXPECT_EQ(exit, 0u);
+  }
+  ExpectInstalled(kHostFolder, Payload());
+}
+
+}  // namespace
