@@ -4,6 +4,8 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <vector>
+
 #include "framework/handles.h"
 #include "launch/handshake.h"
 #include "resources/install_form_ids.h"
@@ -18,25 +20,28 @@ constexpr DWORD kWaitStepMs = 100;
 // Windows' longest path, in characters.
 constexpr DWORD kLongestPath = 32768;
 
+// A wide path, zero-terminated; empty when it could not be had whole. (A
+// vector rather than std::wstring, whose library code would add some 30 KB.)
+using WidePath = std::vector<wchar_t>;
+
 // The running executable's path, whole, in its wide form: an 8-bit path of a
-// folder outside the system's code page holds '?' and names no file. Empty
-// when it cannot be had whole.
-std::wstring ModulePath() {
-  std::wstring path(kLongestPath, L'\0');
-  DWORD length = ::GetModuleFileNameW(nullptr, &path[0], kLongestPath);
-  if (length == 0 || length >= kLongestPath) return std::wstring();
-  path.resize(length);
+// folder outside the system's code page holds '?' and names no file.
+WidePath ModulePath() {
+  WidePath path(kLongestPath);
+  DWORD length = ::GetModuleFileNameW(nullptr, path.data(), kLongestPath);
+  if (length == 0 || length >= kLongestPath) return WidePath();
+  path.resize(length + 1);
   return path;
 }
 
-// The current folder with a trailing backslash, in its wide form; empty when
-// it cannot be had.
-std::wstring CurrentDirectory() {
-  std::wstring path(kLongestPath, L'\0');
-  DWORD length = ::GetCurrentDirectoryW(kLongestPath, &path[0]);
-  if (length == 0 || length >= kLongestPath) return std::wstring();
-  path.resize(length);
-  if (path.back() != L'\\') path += L'\\';
+// The current folder with a trailing backslash, in its wide form.
+WidePath CurrentDirectory() {
+  WidePath path(kLongestPath + 1);
+  DWORD length = ::GetCurrentDirectoryW(kLongestPath, path.data());
+  if (length == 0 || length >= kLongestPath) return WidePath();
+  if (path[length - 1] != L'\\') path[length++] = L'\\';
+  path.resize(length + 1);
+  path[length] = L'\0';
   return path;
 }
 
@@ -73,11 +78,11 @@ ExitCode HandOverToElevatedCopy() {
     }
   }
   // The wide forms here alone: the setup may be stored in any folder.
-  const std::wstring module = ModulePath();
+  const WidePath module = ModulePath();
   if (module.empty()) return ExitCode::kRelaunchFailed;
-  const std::wstring directory = CurrentDirectory();
-  auto result = reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"runas", module.c_str(), L"",
-                                                          directory.empty() ? nullptr : directory.c_str(),
+  const WidePath directory = CurrentDirectory();
+  auto result = reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"runas", module.data(), L"",
+                                                          directory.empty() ? nullptr : directory.data(),
                                                           SW_SHOWNORMAL));
   if (result <= 32) return ExitCode::kRelaunchFailed;
 

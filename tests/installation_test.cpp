@@ -64,18 +64,8 @@ DWORD RunProgram(const std::string& exe, std::string& output) {
 
 class InstallationTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    EndStraySetups();
-    RemoveHostInstallation();
-    RemoveFolder(kHostFolder);
-    ::CreateDirectoryA(kHostRoot.c_str(), nullptr);
-    ::CreateDirectoryA(kHostFolder.c_str(), nullptr);
-  }
-  void TearDown() override {
-    EndStraySetups();
-    RemoveHostInstallation();
-    RemoveFolder(kHostFolder);
-  }
+  void SetUp() override { ResetMachine(kHostFolder, kHostRoot); }
+  void TearDown() override { ResetMachine(kHostFolder); }
 
   static void InstallHost(int major, int minor, const std::string& folder = kHostFolder) {
     WriteHostInstallation({folder, REG_SZ, major, minor});

@@ -48,10 +48,12 @@ ScratchFolder::ScratchFolder() {
 
 ScratchFolder::~ScratchFolder() { RemoveFolder(path_); }
 
-std::vector<std::string> ScratchFolder::FileNames() const {
+std::vector<std::string> ScratchFolder::FileNames() const { return EntriesOf(path_); }
+
+std::vector<std::string> EntriesOf(const std::string& folder) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA found{};
-  HANDLE search = ::FindFirstFileA((path_ + "\\*").c_str(), &found);
+  HANDLE search = ::FindFirstFileA((folder + "\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
     std::string name = found.cFileName;

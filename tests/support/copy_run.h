@@ -43,6 +43,8 @@ std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& content);
 // This executable's raw-data resource FILE1.
 std::string OwnPayload();
+// The names of the entries of `folder` (files, folders, links), sorted.
+std::vector<std::string> EntriesOf(const std::string& folder);
 // Removes the files of `folder` and the folder (one level deep).
 void RemoveFolder(const std::string& folder);
 

@@ -6,6 +6,7 @@
 
 #include "framework/handles.h"
 #include "tests/support/copy_run.h"
+#include "tests/support/installer_process.h"
 
 namespace testing_support {
 namespace {
@@ -125,6 +126,15 @@ std::map<std::string, std::string> CompletePluginKey(const std::string& file) {
           {"pluginName", RegistryEntry(REG_SZ, std::string("Kelvara V1.5", 13))},
           {"VersionPlgnHi", DwordEntry(1)},
           {"VersionPlgnLo", DwordEntry(5)}};
+}
+
+void ResetMachine(const std::string& hostFolder, const std::string& hostRoot) {
+  EndStraySetups();
+  RemoveHostInstallation();
+  RemoveFolder(hostFolder);
+  if (hostRoot.empty()) return;
+  ::CreateDirectoryA(hostRoot.c_str(), nullptr);
+  ::CreateDirectoryA(hostFolder.c_str(), nullptr);
 }
 
 }  // namespace testing_support

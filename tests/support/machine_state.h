@@ -35,6 +35,10 @@ void RemoveHostInstallation();
 std::map<std::string, std::string> PluginKeyValues();
 std::string RegistryEntry(DWORD type, const std::string& data);
 std::string DwordEntry(DWORD value);
+// Ends any setup still running, removes the host's and the maker's keys and
+// the host folder; with `hostRoot`, makes the host folder again, empty.
+void ResetMachine(const std::string& hostFolder, const std::string& hostRoot = "");
+
 // The plug-in key's values after an installation of `file`, as PluginKeyValues gives them.
 std::map<std::string, std::string> CompletePluginKey(const std::string& file);
 
