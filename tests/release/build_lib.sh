@@ -1,0 +1,22 @@
+# Shared steps of the build tests. Source it after setting `root` (the
+# sources) and `dumper` (resource_bytes.exe of the 64-bit build).
+
+# Configures and builds the installer of one bitness from `source` into `out`.
+# Extra arguments go to CMake.
+build_setup() {
+  local arch=$1 source=$2 out=$3; shift 3
+  cmake -S "$source" -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-$arch.cmake" \
+    -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake --build "$out" --target KelvaraSetup sample_plugin >/dev/null
+}
+
+# Writes the resource FILE1 of the installer `image` to `out`.
+dump_file1() {
+  "$root/scripts/wine-run" "$dumper" "Z:$1" FILE1 10 "Z:$2"
+}
+
+# Fails the test with a message.
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
