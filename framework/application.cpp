@@ -114,7 +114,7 @@ void TApplication::HandleException(const std::exception& error) {
   try {
     MessageBox(ExceptionMessageText(error.what()), title_, MB_OK | MB_ICONSTOP);
   } catch (...) {
-    ::MessageBoxA(nullptr, error.what(), "Install", MB_OK | MB_ICONSTOP);
+    ::MessageBoxA(nullptr, error.what(), title_.c_str(), MB_OK | MB_ICONSTOP);
   }
 }
 
