@@ -83,12 +83,20 @@ struct WindowTraits {
   static void Close(Handle h) { ::DestroyWindow(h); }
 };
 
+// The argument vector CommandLineToArgvW allocates.
+struct ArgumentVectorTraits {
+  using Handle = wchar_t**;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { ::LocalFree(h); }
+};
+
 using UniqueHandle = UniqueResource<KernelHandleTraits>;
 using UniqueFile = UniqueResource<FileHandleTraits>;
 using UniqueHkey = UniqueResource<RegistryKeyTraits>;
 using UniqueGdiObject = UniqueResource<GdiObjectTraits>;
 using UniqueIcon = UniqueResource<IconTraits>;
 using UniqueWindow = UniqueResource<WindowTraits>;
+using UniqueArgumentVector = UniqueResource<ArgumentVectorTraits>;
 
 // A lock for data shared between threads: a critical section, held by Guard.
 class CriticalSection {

@@ -1,15 +1,21 @@
 #include "launch/handshake.h"
 
+#include <cwchar>
+
 namespace {
 // 51 attempts 100 ms apart: about 5.1 seconds for the copy to show itself.
 constexpr int kMaxFailedAttempts = 50;
 }  // namespace
 
-HandshakeRole RoleFromHandOverMutex(bool handleValid, DWORD lastError) {
+HandshakeRole RoleFromHandOverMutex(bool handleValid, DWORD lastError, bool startedAsCopy) {
   if (lastError == ERROR_ALREADY_EXISTS || lastError == ERROR_ACCESS_DENIED)
     return HandshakeRole::kRelaunchedCopy;
   if (!handleValid) return HandshakeRole::kGiveUp;
-  return HandshakeRole::kFirstLaunch;
+  return startedAsCopy ? HandshakeRole::kRelaunchedCopy : HandshakeRole::kFirstLaunch;
+}
+
+bool StartedAsCopy(int argumentCount, const wchar_t* const* arguments) {
+  return argumentCount == 2 && std::wcscmp(arguments[1], kRelaunchArgument) == 0;
 }
 
 WaitOutcome OutcomeOfOpenAttempt(bool opened, DWORD lastError, int attempts) {

@@ -13,7 +13,18 @@ enum class HandshakeRole {
   kFirstLaunch,     // this process has just created it
 };
 
-HandshakeRole RoleFromHandOverMutex(bool handleValid, DWORD lastError);
+// A process started with the relaunch argument is the copy even when it has just
+// created "PLUGINSETUP": its first launch stopped waiting before the copy got
+// this far (a slow start, or a slow answer to the elevation prompt). Taken
+// for a first launch, it would relaunch in turn, and so would each copy after it.
+HandshakeRole RoleFromHandOverMutex(bool handleValid, DWORD lastError, bool startedAsCopy);
+
+// The argument a first launch gives the copy it starts.
+inline constexpr wchar_t kRelaunchArgument[] = L"/relaunched";
+
+// Whether the program's arguments (as CommandLineToArgvW splits the command
+// line, the program first) mark it as a relaunched copy.
+bool StartedAsCopy(int argumentCount, const wchar_t* const* arguments);
 
 // What the first launch does after one attempt to open "SETUPPLUGIN".
 enum class WaitOutcome {

@@ -45,6 +45,13 @@ WidePath CurrentDirectory() {
   return path;
 }
 
+// Whether this process was started by a first launch, from its command line.
+bool ThisProcessIsACopy() {
+  int count = 0;
+  fw::UniqueArgumentVector arguments(::CommandLineToArgvW(::GetCommandLineW(), &count));
+  return arguments.IsValid() && StartedAsCopy(count, arguments.Get());
+}
+
 // Shows the open wizard of another setup process in front.
 void BringWizardForward() {
   HWND wizard = ::FindWindowA(SETUP_WIZARD_CLASS, nullptr);
@@ -81,7 +88,7 @@ ExitCode HandOverToElevatedCopy() {
   const WidePath module = ModulePath();
   if (module.empty()) return ExitCode::kRelaunchFailed;
   const WidePath directory = CurrentDirectory();
-  auto result = reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"runas", module.data(), L"",
+  auto result = reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"runas", module.data(), kRelaunchArgument,
                                                           directory.empty() ? nullptr : directory.data(),
                                                           SW_SHOWNORMAL));
   if (result <= 32) return ExitCode::kRelaunchFailed;
@@ -113,7 +120,7 @@ ExitCode RelaunchElevated(const std::function<ExitCode()>& runWizard) {
   DWORD error = 0;
   // Held for the whole of this process's part; the process end would release it too.
   fw::UniqueHandle handOverMutex = CreateNamedMutex("PLUGINSETUP", error);
-  switch (RoleFromHandOverMutex(handOverMutex.IsValid(), error)) {
+  switch (RoleFromHandOverMutex(handOverMutex.IsValid(), error, ThisProcessIsACopy())) {
     case HandshakeRole::kGiveUp:
       return ExitCode::kMutexFailed;
     case HandshakeRole::kRelaunchedCopy:

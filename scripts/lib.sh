@@ -43,8 +43,7 @@ start_virtual_display() {
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
   done
   Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  trap 'kill $xvfb_pid 2>/dev/null' EXIT
+  on_exit "kill $! 2>/dev/null"
   for _ in $(seq 100); do
     [ -e "/tmp/.X11-unix/X$n" ] && break
     sleep 0.1
@@ -66,12 +65,13 @@ install_demo_host() {
 
 # One wine server and one desktop for a whole run, their output going
 # nowhere, so that Wine never shuts its session down between two programs.
+# Usage: start_wine_session <desktop keeper> [loader, wine64 by default].
 start_wine_session() {
-  local wine
-  wine=$(wine64_loader)
+  local wine=${2:-$(wine64_loader)}
   # A server still running (for a program that just ended) must end first.
   WINEDEBUG=-all "$(dirname "$wine")/wineserver" -w
   WINEDEBUG=-all "$(dirname "$wine")/wineserver" -p
+  on_exit "WINEDEBUG=-all '$(dirname "$wine")/wineserver' -k 2>/dev/null || true"
   WINEDEBUG=-all "$wine" "$1" </dev/null >/dev/null 2>&1 &
   for _ in $(seq 100); do
     pgrep -f 'explorer.exe /desktop' >/dev/null && break
@@ -80,12 +80,69 @@ start_wine_session() {
 }
 
 # Makes the Wine prefix at $WINEPREFIX once, quietly, without Mono or Gecko.
+# Usage: prepare_wine_prefix [loader, wine64 by default].
 prepare_wine_prefix() {
-  local wine
-  wine=$(wine64_loader)
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  local wine=${1:-$(wine64_loader)}
+  : "${WINEPREFIX:?names no prefix}"
+  # A prefix whose making was interrupted is made again.
+  if [ ! -f "$WINEPREFIX/.made" ]; then
     echo "Creating the Wine prefix $WINEPREFIX"
+    rm -rf "$WINEPREFIX"
     WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot -i >/dev/null 2>&1 || true
+    WINEDEBUG=-all "$(dirname "$wine")/wineserver" -w
+    [ -f "$WINEPREFIX/system.reg" ] && touch "$WINEPREFIX/.made"
   fi
   WINEDEBUG=-all "$(dirname "$wine")/wineserver" -w
+}
+
+# Steps run when the calling script exits, in the order they were added.
+exit_steps=()
+on_exit() {
+  exit_steps+=("$1")
+  trap 'for step in "${exit_steps[@]}"; do eval "$step"; done' EXIT
+  # An interrupted run still takes its steps.
+  trap 'exit 130' INT HUP
+  trap 'exit 143' TERM
+}
+
+# The 32-bit stage: 32-bit Wine for the release, which these machines run
+# through qemu's user-mode emulation of i386.
+release32_packages=(g++-mingw-w64-i686-posix qemu-user-static wine32:i386)
+
+install_release32_dependencies() {
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+  install_packages "${release32_packages[@]}"
+}
+
+# The 32-bit loader of wine32:i386.
+wine32_loader() {
+  dpkg -L wine32:i386 | grep -E '/wine$' | head -n 1
+}
+
+# i386 programs are handed to qemu through an entry of the kernel's binfmt_misc.
+# The entry is machine-wide: while it is there, a 64-bit prefix made on this
+# machine runs its 32-bit parts emulated too. So it is made only around the
+# 32-bit stage, and taken away when the script that made it exits.
+binfmt_folder=/proc/sys/fs/binfmt_misc
+binfmt_entry=kelvara-i386
+enable_i386_emulation() {
+  if ! mountpoint -q "$binfmt_folder"; then
+    mount -t binfmt_misc binfmt_misc "$binfmt_folder"
+  fi
+  disable_i386_emulation
+  on_exit disable_i386_emulation
+  local qemu magic mask
+  qemu=$(dpkg -L qemu-user-static | grep -E '/qemu-i386-static$' | head -n 1)
+  # An ELF file of 32-bit x86, executable or shared object.
+  magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
+  mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
+  # F: the kernel opens qemu now, so that it is found from any mount namespace.
+  printf '%s' ":$binfmt_entry:M::$magic:$mask:$qemu:F" >"$binfmt_folder/register"
+}
+
+# Takes the emulation's entry away; also a leftover of a run that was killed.
+disable_i386_emulation() {
+  if [ -e "$binfmt_folder/$binfmt_entry" ]; then
+    echo -1 >"$binfmt_folder/$binfmt_entry"
+  fi
 }

@@ -11,6 +11,7 @@
 #include "tests/support/installer_process.h"
 #include "tests/support/machine_state.h"
 #include "tests/support/painted_text.h"
+#include "tests/support/program_run.h"
 #include "tests/support/windows_under_test.h"
 #include "tests/support/wizard_driver.h"
 #include "wizard/page_texts.h"
@@ -25,42 +26,7 @@ const std::string kHostFolder = kHostRoot + "\\Brisvale";
 const std::string kTarget = kHostFolder + "\\Kelvmark.plgn";
 const char kEarlier[] = "an earlier plug-in, to be kept";
 
-std::string TestsFolder() {
-  char self[MAX_PATH] = {};
-  ::GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string path = self;
-  return path.substr(0, path.rfind('\\'));
-}
-
 std::string SetupPayload() { return ReadWholeFile(WinePath(KELVARA_SETUP_PAYLOAD)); }
-
-// Runs a program to its end; gives its exit code and what it printed.
-DWORD RunProgram(const std::string& exe, std::string& output) {
-  char temp[MAX_PATH] = {};
-  ::GetTempPathA(MAX_PATH, temp);
-  std::string outputFile = std::string(temp) + "kelvara-program-output.txt";
-  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-  fw::UniqueFile out(::CreateFileA(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-  STARTUPINFOA startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = out.Get();
-  startup.hStdError = out.Get();
-  PROCESS_INFORMATION info{};
-  std::string commandLine = "\"" + exe + "\"";
-  if (!::CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
-    return 0xFFFFFFFF;
-  fw::UniqueHandle process(info.hProcess);
-  fw::UniqueHandle thread(info.hThread);
-  ::WaitForSingleObject(process.Get(), 20000);
-  DWORD code = 0xFFFFFFFF;
-  ::GetExitCodeProcess(process.Get(), &code);
-  out.Reset();
-  output = ReadWholeFile(outputFile);
-  ::DeleteFileA(outputFile.c_str());
-  return code;
-}
 
 class InstallationTest : public ::testing::Test {
  protected:

@@ -2,6 +2,8 @@
 // to an elevated copy, with real processes, mutexes and folders under Wine.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "launch/exit_codes.h"
 #include "launch/handshake.h"
 #include "launch/relaunch.h"
@@ -34,15 +36,36 @@ TEST(HandshakeDecisions, RoleFromHandOverMutex) {
   struct Case {
     bool handleValid;
     DWORD error;
+    bool startedAsCopy;
     HandshakeRole role;
   } cases[] = {
-      {true, ERROR_SUCCESS, HandshakeRole::kFirstLaunch},
-      {true, ERROR_ALREADY_EXISTS, HandshakeRole::kRelaunchedCopy},
-      {false, ERROR_ACCESS_DENIED, HandshakeRole::kRelaunchedCopy},
-      {false, ERROR_INVALID_HANDLE, HandshakeRole::kGiveUp},
+      {true, ERROR_SUCCESS, false, HandshakeRole::kFirstLaunch},
+      {true, ERROR_ALREADY_EXISTS, false, HandshakeRole::kRelaunchedCopy},
+      {false, ERROR_ACCESS_DENIED, false, HandshakeRole::kRelaunchedCopy},
+      {false, ERROR_INVALID_HANDLE, false, HandshakeRole::kGiveUp},
+      // A copy whose first launch has already ended creates the mutex afresh.
+      {true, ERROR_SUCCESS, true, HandshakeRole::kRelaunchedCopy},
+      {true, ERROR_ALREADY_EXISTS, true, HandshakeRole::kRelaunchedCopy},
+      {false, ERROR_INVALID_HANDLE, true, HandshakeRole::kGiveUp},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(RoleFromHandOverMutex(c.handleValid, c.error), c.role) << c.handleValid << " " << c.error;
+    EXPECT_EQ(RoleFromHandOverMutex(c.handleValid, c.error, c.startedAsCopy), c.role)
+        << c.handleValid << " " << c.error << " " << c.startedAsCopy;
+}
+
+TEST(HandshakeDecisions, OnlyTheRelaunchArgumentAloneMarksACopy) {
+  struct Case {
+    std::vector<const wchar_t*> arguments;
+    bool copy;
+  } cases[] = {
+      {{L"KelvaraSetup.exe"}, false},
+      {{L"KelvaraSetup.exe", L"/relaunched"}, true},
+      {{L"KelvaraSetup.exe", L"/RELAUNCHED"}, false},
+      {{L"KelvaraSetup.exe", L"/relaunched", L"x"}, false},
+      {{L"KelvaraSetup.exe", L"relaunched"}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(StartedAsCopy(static_cast<int>(c.arguments.size()), c.arguments.data()), c.copy) << c.arguments.size();
 }
 
 TEST(HandshakeDecisions, WaitEndsAtOnceOnOpenAndGivesUpAfter51Attempts) {
@@ -106,6 +129,21 @@ TEST_F(LaunchTest, FailingTheProbeRelaunchesACopyThatRunsTheWizard) {
   ::GetExitCodeProcess(copy.Get(), &copyCode);
   EXPECT_EQ(copyCode, Code(ExitCode::kWizardRan));
   EXPECT_FALSE(MutexExists("SETUPPLUGIN"));
+}
+
+// A copy that starts after its first launch stopped waiting (a slow machine, a
+// slow answer to the elevation prompt) finds no "PLUGINSETUP": it still runs
+// the wizard itself rather than relaunching once more.
+TEST_F(LaunchTest, ACopyWhoseFirstLaunchHasEndedRunsTheWizardAndRelaunchesNothing) {
+  LeftoverProbeFolder leftover;
+  InstallerProcess copy = InstallerProcess::Start("", "", "/relaunched");
+  HWND wizard = WaitForWizard(copy.Id());
+  ASSERT_NE(wizard, nullptr);
+  EXPECT_TRUE(MutexExists("SETUPPLUGIN"));
+  EXPECT_FALSE(MutexExists("PLUGINSETUP"));
+  EXPECT_EQ(SetupProcessIds(), std::vector<DWORD>{copy.Id()});
+  CloseWizard(wizard, copy.Id());
+  EXPECT_EQ(copy.WaitForExit(kExitWaitMs), Code(ExitCode::kWizardRan));
 }
 
 TEST_F(LaunchTest, ALaunchWhileAnotherWaitsForItsCopyRunsItsOwnWizard) {

@@ -9,6 +9,7 @@
 
 #include "launch/handshake.h"
 #include "launch/relaunch.h"
+#include "tests/support/windows_under_test.h"
 
 namespace testing_support {
 
@@ -35,9 +36,11 @@ std::string LargeSetupPayloadPath() { return WinePath(KELVARA_LARGE_PAYLOAD); }
 std::string ReleaseExePath() { return WinePath(KELVARA_RELEASE_EXE); }
 std::string ReleasePayloadPath() { return WinePath(KELVARA_RELEASE_PAYLOAD); }
 
-InstallerProcess InstallerProcess::Start(const std::string& directory, const std::string& program) {
+InstallerProcess InstallerProcess::Start(const std::string& directory, const std::string& program,
+                                         const std::string& arguments) {
   std::string exe = program.empty() ? SetupExePath() : program;
   std::string commandLine = "\"" + exe + "\"";
+  if (!arguments.empty()) commandLine += " " + arguments;
   STARTUPINFOA startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info{};
@@ -58,7 +61,7 @@ InstallerProcess::~InstallerProcess() {
 }
 
 std::optional<DWORD> InstallerProcess::WaitForExit(DWORD timeoutMs) {
-  if (!process_ || ::WaitForSingleObject(process_.Get(), timeoutMs) != WAIT_OBJECT_0) return std::nullopt;
+  if (!process_ || ::WaitForSingleObject(process_.Get(), Patient(timeoutMs)) != WAIT_OBJECT_0) return std::nullopt;
   DWORD code = 0;
   ::GetExitCodeProcess(process_.Get(), &code);
   return code;

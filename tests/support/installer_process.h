@@ -33,13 +33,14 @@ std::string ReleasePayloadPath();
 class InstallerProcess {
  public:
   // Starts the setup (`exe`, SetupExePath() when empty) with `directory` as
-  // its current folder (the test's own when empty).
-  static InstallerProcess Start(const std::string& directory = "", const std::string& exe = "");
+  // its current folder (the test's own when empty), and `arguments` after its path.
+  static InstallerProcess Start(const std::string& directory = "", const std::string& exe = "",
+                                const std::string& arguments = "");
   InstallerProcess(InstallerProcess&&) = default;
   ~InstallerProcess();
 
   DWORD Id() const { return id_; }
-  // The exit code once the process has ended within `timeoutMs`; nothing otherwise.
+  // The exit code once the process has ended within Patient(`timeoutMs`); nothing otherwise.
   std::optional<DWORD> WaitForExit(DWORD timeoutMs);
 
  private:

@@ -1,6 +1,7 @@
 #include "tests/support/windows_under_test.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace testing_support {
 namespace {
@@ -27,10 +28,20 @@ BOOL CALLBACK MatchTopLevel(HWND window, LPARAM parameter) {
 
 }  // namespace
 
+DWORD Patient(DWORD timeoutMs) {
+  static const DWORD scale = [] {
+    const char* value = std::getenv("KELVARA_WAIT_SCALE");
+    const long parsed = value ? std::strtol(value, nullptr, 10) : 1;
+    return parsed > 1 ? static_cast<DWORD>(parsed) : 1ul;
+  }();
+  return timeoutMs * scale;
+}
+
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
-  DWORD start = ::GetTickCount();
+  const DWORD start = ::GetTickCount();
+  const DWORD patience = Patient(timeoutMs);
   while (!condition()) {
-    if (::GetTickCount() - start > timeoutMs) return false;
+    if (::GetTickCount() - start > patience) return false;
     ::Sleep(50);
   }
   return true;

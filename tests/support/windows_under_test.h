@@ -46,7 +46,12 @@ void PressKey(HWND window, WPARAM key);
 // Clicks a button that a user could click (visible and enabled).
 void ClickButton(HWND button);
 
-// Waits until `condition` holds, for at most `timeoutMs`; returns whether it did.
+// A time limit of `timeoutMs` stretched by the environment variable
+// KELVARA_WAIT_SCALE (a whole factor, 1 when unset): under emulation every
+// step of a program takes many times longer.
+DWORD Patient(DWORD timeoutMs);
+
+// Waits until `condition` holds, for at most Patient(`timeoutMs`); returns whether it did.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000);
 
 }  // namespace testing_support

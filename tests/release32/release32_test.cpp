@@ -1,0 +1,136 @@
+// The shipped 32-bit release, driven end to end as a user drives it, in a
+// 32-bit Wine prefix. Each start of a program costs a minute or more under
+// emulation, so each case makes the fewest starts that show its behaviour.
+#include <gtest/gtest.h>
+
+#include "launch/exit_codes.h"
+#include "resources/install_form_ids.h"
+#include "tests/support/copy_run.h"
+#include "tests/support/installer_process.h"
+#include "tests/support/machine_state.h"
+#include "tests/support/program_run.h"
+#include "tests/support/windows_under_test.h"
+#include "tests/support/wizard_driver.h"
+#include "tests/support/wizard_layout.h"
+#include "wizard/page_texts.h"
+
+using namespace testing_support;
+
+namespace {
+
+const std::string kHostRoot = "C:\\KelvaraTestHost";
+const std::string kHostFolder = kHostRoot + "\\Brisvale";
+const std::string kTarget = kHostFolder + "\\Kelvmark.plgn";
+const char kQuestion[] = "Are you sure you want to quit?";
+
+class Release32Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetMachine(kHostFolder, kHostRoot);
+    WriteHostInstallation({kHostFolder, REG_SZ, 1, 60});
+  }
+  void TearDown() override { ResetMachine(kHostFolder); }
+
+  // Closes the wizard's window and gives the question it puts, still open.
+  static HWND CloseAndTakeTheQuestion(const Wizard& wizard) {
+    ::PostMessageA(wizard.Window(), WM_CLOSE, 0, 0);
+    HWND question = wizard.WaitForBox();
+    if (question) {
+      EXPECT_EQ(WindowText(question), "Confirmation");
+      EXPECT_EQ(MessageBoxText(question), kQuestion);
+    }
+    return question;
+  }
+};
+
+// One start of the release: its welcome page as designed, a close that asks
+// first, then the installation itself, which the 32-bit host takes up.
+TEST_F(Release32Test, TheReleaseAsksBeforeClosingThenInstallsAPluginTheHostLoads) {
+  {
+    Wizard wizard(FolderFromEnvironment("KELVARA_SCREENSHOTS"), ReleaseExePath());
+    ASSERT_TRUE(wizard.Shown());
+    ExpectWizardLayout(wizard.Window(), 96);
+    wizard.Screenshot("release32-welcome");
+
+    HWND question = CloseAndTakeTheQuestion(wizard);
+    ASSERT_NE(question, nullptr);
+    EXPECT_FALSE(::IsWindowEnabled(wizard.Window())) << "the question is not modal to the wizard";
+    Answer(question, IDNO);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(question); }));
+    EXPECT_FALSE(wizard.WaitForExit(500).has_value()) << "No ended the setup";
+    EXPECT_EQ(wizard.PageText(), kWelcomeText);
+
+    wizard.Press(kIdBtnNext);
+    ASSERT_TRUE(wizard.WaitForPage(kFinishText));
+    EXPECT_EQ(WindowText(wizard.Control(kIdGProgress)), "100%");
+    wizard.Screenshot("release32-finish");
+    wizard.Press(kIdBtnNext);
+    EXPECT_EQ(wizard.WaitForExit(), 0u);
+  }
+  EXPECT_TRUE(ReadWholeFile(kTarget) == ReadWholeFile(ReleasePayloadPath())) << kTarget << " differs from FILE1";
+  EXPECT_EQ(EntriesOf(kHostFolder), std::vector<std::string>{"Kelvmark.plgn"});
+  // Names, types and data of the four values.
+  EXPECT_EQ(PluginKeyValues(), CompletePluginKey(kTarget));
+
+  std::string output;
+  EXPECT_EQ(RunProgram(TestsFolder() + "\\host_standin.exe", output), 0u) << output;
+  EXPECT_NE(output.find("Kelvara V1.5"), std::string::npos) << output;
+}
+
+// The release built with a 128 MiB payload, from the same sources: its copy
+// lasts long enough to be stopped midway.
+TEST_F(Release32Test, AStopDuringTheCopyLeavesTheMachineAsFound) {
+  const MachineState before = ReadMachineState(kHostFolder);
+  Wizard wizard(FolderFromEnvironment("KELVARA_SCREENSHOTS"), LargeSetupExePath());
+  ASSERT_TRUE(wizard.Shown());
+  wizard.Press(kIdBtnNext);
+  ASSERT_TRUE(wizard.WaitForPage(kCopyText));
+  ASSERT_TRUE(WaitUntil([&] { return WindowText(wizard.Control(kIdGProgress)) != "0%"; }));
+
+  HWND question = CloseAndTakeTheQuestion(wizard);
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(wizard.PageText(), kCopyText) << "the copy ended before the question: no stop was tried";
+  Answer(question, IDYES);
+  std::optional<DWORD> exit;
+  WaitUntil([&] {
+    if (HWND box = wizard.Box(); box && box != question) {
+      ADD_FAILURE() << "a box came: " << WindowText(box) << ": " << MessageBoxText(box);
+      Answer(box, IDOK);
+    }
+    return (exit = wizard.WaitForExit(0)).has_value();
+  });
+  EXPECT_EQ(exit, 0u);
+  EXPECT_EQ(ReadMachineState(kHostFolder), before);
+  EXPECT_TRUE(PluginKeyValues().empty());
+}
+
+// A probe folder left in the programs folder fails the probe: the release
+// relaunches itself, and the copy it started shows the only wizard.
+TEST_F(Release32Test, ALeftoverProbeFolderGivesOneWizardInARelaunchedProcess) {
+  LeftoverProbeFolder leftover;
+  InstallerProcess first = InstallerProcess::Start("", ReleaseExePath());
+  HWND wizard = WaitForWindow([&] { return FindTopLevel("TfrmInstall", 0, first.Id()); });
+  ASSERT_NE(wizard, nullptr);
+  DWORD copyId = 0;
+  ::GetWindowThreadProcessId(wizard, &copyId);
+  EXPECT_NE(copyId, first.Id());
+  EXPECT_EQ(FindTopLevel("TfrmInstall", first.Id()), nullptr);
+  ASSERT_TRUE(first.WaitForExit(20000).has_value());
+
+  // No further copy comes: the wizard's process is the only setup left.
+  ::Sleep(Patient(3000));
+  EXPECT_EQ(SetupProcessIds(), std::vector<DWORD>{copyId});
+  EXPECT_EQ(FindTopLevel("TfrmInstall", 0, copyId), nullptr);
+
+  fw::UniqueHandle copy(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, copyId));
+  ::PostMessageA(wizard, WM_CLOSE, 0, 0);
+  HWND question = WaitForMessageBox(copyId);
+  ASSERT_NE(question, nullptr);
+  Answer(question, IDYES);
+  ASSERT_EQ(::WaitForSingleObject(copy.Get(), Patient(20000)), WAIT_OBJECT_0);
+  DWORD copyCode = 99;
+  ::GetExitCodeProcess(copy.Get(), &copyCode);
+  EXPECT_EQ(copyCode, static_cast<DWORD>(ExitCode::kWizardRan));
+}
+
+}  // namespace
