@@ -88,7 +88,7 @@ prepare_wine_prefix() {
   if [ ! -f "$WINEPREFIX/.made" ]; then
     echo "Creating the Wine prefix $WINEPREFIX"
     rm -rf "$WINEPREFIX"
-    WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot -i >/dev/null 2>&1 || true
+    WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}" "$wine" wineboot -i >/dev/null 2>&1 || true
     WINEDEBUG=-all "$(dirname "$wine")/wineserver" -w
     [ -f "$WINEPREFIX/system.reg" ] && touch "$WINEPREFIX/.made"
   fi
@@ -107,16 +107,49 @@ on_exit() {
 
 # The 32-bit stage: 32-bit Wine for the release, which these machines run
 # through qemu's user-mode emulation of i386.
-release32_packages=(g++-mingw-w64-i686-posix qemu-user-static wine32:i386)
+release32_packages=(g++-mingw-w64-i686-posix wine32:i386)
 
+# qemu 10, from Debian's backports. Under bookworm's own qemu 7.2 each start of
+# a 32-bit Wine program takes one to two minutes: Wine reserves its address
+# space in 64 KiB steps (some 65,000 mmap and munmap calls), each of them slow
+# there. qemu 10 starts one in under a second.
+qemu_minimum_version=1:10
 install_release32_dependencies() {
-  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+  local added=0
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+    added=1
+  fi
+  if [ "$(. /etc/os-release && echo "$VERSION_CODENAME")" = bookworm ] &&
+     ! grep -rqs bookworm-backports /etc/apt/sources.list /etc/apt/sources.list.d; then
+    echo "deb http://deb.debian.org/debian bookworm-backports main" >/etc/apt/sources.list.d/bookworm-backports.list
+    added=1
+  fi
+  ((added)) && apt-get update -q >/dev/null
   install_packages "${release32_packages[@]}"
+  if ! dpkg --compare-versions "$(dpkg-query -W -f='${Version}' qemu-user 2>/dev/null)" ge "$qemu_minimum_version"; then
+    echo "Installing qemu-user from bookworm-backports"
+    # Without its recommended binfmt package: the emulation is registered only while the stage runs.
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends -t bookworm-backports qemu-user >/dev/null
+  fi
 }
+
+# Builds what the 32-bit stage runs besides the release: the release's sources
+# with the large payload (a copy that can be stopped midway), and the driver
+# with its helper programs, 32-bit.
+build_release32_tests() {
+  local large="$root/build/large-payload.plgn"
+  build_tree i686 i686-large -DKELVARA_PAYLOAD="$large"
+  build_tree i686-tests i686-tests -DKELVARA_BUILD_RELEASE32_TESTS=ON -DKELVARA_PAYLOAD= \
+    -DKELVARA_MAKER_HOST=www.quillmere.com -DKELVARA_LARGE_PAYLOAD="$large"
+}
+
+# The 32-bit stage's own Wine prefix.
+release32_prefix="$root/build/i686-tests/wineprefix"
 
 # The 32-bit loader of wine32:i386.
 wine32_loader() {
-  dpkg -L wine32:i386 | grep -E '/wine$' | head -n 1
+  dpkg -L wine32:i386 | grep -E '/wine/wine$' | head -n 1
 }
 
 # i386 programs are handed to qemu through an entry of the kernel's binfmt_misc.
@@ -132,7 +165,7 @@ enable_i386_emulation() {
   disable_i386_emulation
   on_exit disable_i386_emulation
   local qemu magic mask
-  qemu=$(dpkg -L qemu-user-static | grep -E '/qemu-i386-static$' | head -n 1)
+  qemu=$(dpkg -L qemu-user | grep -E '/bin/qemu-i386$' | head -n 1)
   # An ELF file of 32-bit x86, executable or shared object.
   magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
   mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
