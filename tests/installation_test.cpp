@@ -280,15 +280,7 @@ TEST_F(InstallationTest, ClosingDuringTheCopyAndAnsweringYesStopsItQuietly) {
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(question); }));
 
   // No error box may come while the copy stops.
-  std::optional<DWORD> exit;
-  WaitUntil([&] {
-    if (HWND box = wizard.Box()) {
-      ADD_FAILURE() << "a box came: " << WindowText(box) << ": " << MessageBoxText(box);
-      Answer(box, IDOK);
-    }
-    return (exit = wizard.WaitForExit(0)).has_value();
-  });
-  EXPECT_EQ(exit, 0u);
+  EXPECT_EQ(wizard.WaitForQuietExit(), 0u);
   EXPECT_TRUE(PluginKeyValues().empty());
   EXPECT_EQ(ReadMachineState(kHostFolder), before);
 }

@@ -91,15 +91,7 @@ TEST_F(Release32Test, AStopDuringTheCopyLeavesTheMachineAsFound) {
   ASSERT_NE(question, nullptr);
   EXPECT_EQ(wizard.PageText(), kCopyText) << "the copy ended before the question: no stop was tried";
   Answer(question, IDYES);
-  std::optional<DWORD> exit;
-  WaitUntil([&] {
-    if (HWND box = wizard.Box(); box && box != question) {
-      ADD_FAILURE() << "a box came: " << WindowText(box) << ": " << MessageBoxText(box);
-      Answer(box, IDOK);
-    }
-    return (exit = wizard.WaitForExit(0)).has_value();
-  });
-  EXPECT_EQ(exit, 0u);
+  EXPECT_EQ(wizard.WaitForQuietExit(question), 0u);
   EXPECT_EQ(ReadMachineState(kHostFolder), before);
   EXPECT_TRUE(PluginKeyValues().empty());
 }
@@ -115,7 +107,13 @@ TEST_F(Release32Test, ALeftoverProbeFolderGivesOneWizardInARelaunchedProcess) {
   ::GetWindowThreadProcessId(wizard, &copyId);
   EXPECT_NE(copyId, first.Id());
   EXPECT_EQ(FindTopLevel("TfrmInstall", first.Id()), nullptr);
-  ASSERT_TRUE(first.WaitForExit(20000).has_value());
+  // Handed over, or (the copy slower than its 5 s) gave up waiting: either way
+  // the copy runs the wizard.
+  const std::optional<DWORD> firstCode = first.WaitForExit(20000);
+  ASSERT_TRUE(firstCode.has_value());
+  EXPECT_TRUE(*firstCode == static_cast<DWORD>(ExitCode::kHandedOver) ||
+              *firstCode == static_cast<DWORD>(ExitCode::kCopyDidNotShow))
+      << *firstCode;
 
   // No further copy comes: the wizard's process is the only setup left.
   ::Sleep(Patient(3000));

@@ -1,5 +1,7 @@
 #include "tests/support/wizard_driver.h"
 
+#include <gtest/gtest.h>
+
 #include "resources/install_form_ids.h"
 #include "tests/support/painted_text.h"
 #include "tests/support/windows_under_test.h"
@@ -28,6 +30,18 @@ bool Wizard::IsEnabled(int id) const { return ::IsWindowEnabled(Control(id)) != 
 HWND Wizard::WaitForBox(DWORD timeoutMs) const { return WaitForMessageBox(process_.Id(), timeoutMs); }
 
 HWND Wizard::Box() const { return FindTopLevel("#32770", process_.Id()); }
+
+std::optional<DWORD> Wizard::WaitForQuietExit(HWND known) {
+  std::optional<DWORD> exit;
+  WaitUntil([&] {
+    if (HWND box = Box(); box && box != known) {
+      ADD_FAILURE() << "a box came: " << WindowText(box) << ": " << MessageBoxText(box);
+      Answer(box, IDOK);
+    }
+    return (exit = WaitForExit(0)).has_value();
+  });
+  return exit;
+}
 
 bool Wizard::Responds() const {
   DWORD_PTR result = 0;

@@ -30,6 +30,10 @@ class Wizard {
   // A message box that is up now, or null.
   HWND Box() const;
   std::optional<DWORD> WaitForExit(DWORD timeoutMs = 20000) { return process_.WaitForExit(timeoutMs); }
+  // Waits for the process to end with no message box on the way (other than
+  // `known`): a box that comes is a test failure, answered with OK so the
+  // process can go on.
+  std::optional<DWORD> WaitForQuietExit(HWND known = nullptr);
   // True while the window's thread answers messages (it does not while it waits for the worker).
   bool Responds() const;
   // Saves the window's client area as <name>.bmp in the screenshot folder.
