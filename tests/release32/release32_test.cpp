@@ -1,6 +1,7 @@
 // The shipped 32-bit release, driven end to end as a user drives it, in a
-// 32-bit Wine prefix. Each start of a program costs a minute or more under
-// emulation, so each case makes the fewest starts that show its behaviour.
+// 32-bit Wine prefix under emulation. A program start costs far more there
+// than natively (and minutes with an older qemu), so each case makes the
+// fewest starts that show its behaviour.
 #include <gtest/gtest.h>
 
 #include "launch/exit_codes.h"
