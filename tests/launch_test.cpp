@@ -122,12 +122,7 @@ TEST_F(LaunchTest, FailingTheProbeRelaunchesACopyThatRunsTheWizard) {
   EXPECT_EQ(FindTopLevel("TfrmInstall", first.Id()), nullptr);
   EXPECT_NE(::IsWindow(wizard), FALSE);
 
-  fw::UniqueHandle copy(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, copyId));
-  CloseWizard(wizard, copyId);
-  ASSERT_EQ(::WaitForSingleObject(copy.Get(), kExitWaitMs), WAIT_OBJECT_0);
-  DWORD copyCode = 99;
-  ::GetExitCodeProcess(copy.Get(), &copyCode);
-  EXPECT_EQ(copyCode, Code(ExitCode::kWizardRan));
+  EXPECT_EQ(CloseWizardAndWaitForExit(wizard), Code(ExitCode::kWizardRan));
   EXPECT_FALSE(MutexExists("SETUPPLUGIN"));
 }
 

@@ -121,15 +121,7 @@ TEST_F(Release32Test, ALeftoverProbeFolderGivesOneWizardInARelaunchedProcess) {
   EXPECT_EQ(SetupProcessIds(), std::vector<DWORD>{copyId});
   EXPECT_EQ(FindTopLevel("TfrmInstall", 0, copyId), nullptr);
 
-  fw::UniqueHandle copy(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, copyId));
-  ::PostMessageA(wizard, WM_CLOSE, 0, 0);
-  HWND question = WaitForMessageBox(copyId);
-  ASSERT_NE(question, nullptr);
-  Answer(question, IDYES);
-  ASSERT_EQ(::WaitForSingleObject(copy.Get(), Patient(20000)), WAIT_OBJECT_0);
-  DWORD copyCode = 99;
-  ::GetExitCodeProcess(copy.Get(), &copyCode);
-  EXPECT_EQ(copyCode, static_cast<DWORD>(ExitCode::kWizardRan));
+  EXPECT_EQ(CloseWizardAndWaitForExit(wizard), static_cast<DWORD>(ExitCode::kWizardRan));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "framework/handles.h"
+
 namespace testing_support {
 namespace {
 
@@ -71,6 +73,21 @@ HWND WaitForWizard(DWORD processId) {
     if (process) ::CloseHandle(process);
   }
   return wizard;
+}
+
+std::optional<DWORD> CloseWizardAndWaitForExit(HWND wizard) {
+  DWORD processId = 0;
+  ::GetWindowThreadProcessId(wizard, &processId);
+  fw::UniqueHandle process(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId));
+  ::PostMessageA(wizard, WM_CLOSE, 0, 0);
+  HWND question = WaitForMessageBox(processId);
+  if (!process || !question) return std::nullopt;
+  Answer(question, IDYES);
+  DWORD code = 0;
+  if (::WaitForSingleObject(process.Get(), Patient(20000)) != WAIT_OBJECT_0 ||
+      !::GetExitCodeProcess(process.Get(), &code))
+    return std::nullopt;
+  return code;
 }
 
 HWND WaitForMessageBox(DWORD processId, DWORD timeoutMs) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,11 @@ void ClickButton(HWND button);
 // KELVARA_WAIT_SCALE (a whole factor, 1 when unset): under emulation every
 // step of a program takes many times longer.
 DWORD Patient(DWORD timeoutMs);
+
+// Closes the wizard of another process as a user would (the window's close,
+// then Yes to the question) and gives that process's exit code once it has
+// ended within Patient(20 s); nothing when there was no question or no end.
+std::optional<DWORD> CloseWizardAndWaitForExit(HWND wizard);
 
 // Waits until `condition` holds, for at most Patient(`timeoutMs`); returns whether it did.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000);
