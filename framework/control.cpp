@@ -160,6 +160,17 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 
 void TControl::SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
 
+TBounds TControl::DesignedBounds() const {
+  const TBounds& b = args_.Bounds;
+  return {Scale(b.Left), Scale(b.Top), Scale(b.Width), Scale(b.Height)};
+}
+
+void TControl::PlaceAsDesigned(int down, int taller) {
+  if (!parent_) return;
+  const TBounds b = DesignedBounds();
+  SetBounds(b.Left, b.Top + down, b.Width, b.Height + taller);
+}
+
 bool TControl::Visible() const { return (::GetWindowLongA(Handle(), GWL_STYLE) & WS_VISIBLE) != 0; }
 
 void TControl::SetVisible(bool visible) { ::ShowWindow(Handle(), visible ? SW_SHOWNA : SW_HIDE); }
@@ -193,10 +204,7 @@ void TControl::UpdateGdiFont() {
 void TControl::ApplyPixelsPerInch(int pixelsPerInch) {
   pixelsPerInch_ = pixelsPerInch;
   UpdateGdiFont();
-  if (parent_) {
-    const TBounds& b = args_.Bounds;
-    SetBounds(Scale(b.Left), Scale(b.Top), Scale(b.Width), Scale(b.Height));
-  }
+  PlaceAsDesigned();
   PixelsPerInchApplied();
   for (TControl* child : children_) child->ApplyPixelsPerInch(pixelsPerInch);
   ::InvalidateRect(Handle(), nullptr, TRUE);

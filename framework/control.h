@@ -47,6 +47,11 @@ class TControl {
   int Height() const;
   void SetBounds(int left, int top, int width, int height);
   void SetLeft(int left);
+  // Puts the control where the layout places it at the control's resolution,
+  // `down` pixels lower and `taller` pixels taller. A form keeps its place.
+  void PlaceAsDesigned(int down = 0, int taller = 0);
+  // The place and size the layout gives the control, at its resolution.
+  TBounds DesignedBounds() const;
 
   bool Visible() const;
   void SetVisible(bool visible);

@@ -35,6 +35,14 @@ char AccessKeyOf(const std::string& caption) {
 
 }  // namespace
 
+RECT ResizedAboutCentre(const RECT& window, int width, int height, const RECT& workArea) {
+  int left = window.left + (window.right - window.left - width) / 2;
+  int top = window.top + (window.bottom - window.top - height) / 2;
+  left = std::max<int>(workArea.left, std::min<int>(left, workArea.right - width));
+  top = std::max<int>(workArea.top, std::min<int>(top, workArea.bottom - height));
+  return RECT{left, top, left + width, top + height};
+}
+
 std::vector<TControl*> TabStopsInOrder(const TControl& root) {
   std::vector<TControl*> stops;
   CollectTabStops(root, stops);
@@ -56,14 +64,27 @@ TForm::TForm(const char* className, const TControlArgs& args, const char* iconRe
   // that monitor's; its controls, made later, take the window's.
   const int monitorPixelsPerInch = WindowPixelsPerInch(Handle());
   if (monitorPixelsPerInch != PixelsPerInch()) ApplyPixelsPerInch(monitorPixelsPerInch);
-  RECT frame{0, 0, Scale(args.Bounds.Width), Scale(args.Bounds.Height)};
-  ::AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
-  SetBounds(0, 0, frame.right - frame.left, frame.bottom - frame.top);
+  SetClientHeightAsDesigned(0);
   ::SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.Get()));
   ::SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.Get()));
 }
 
 TForm::~TForm() = default;
+
+void TForm::SetClientHeightAsDesigned(int taller) {
+  RECT frame{0, 0, Scale(Args().Bounds.Width), Scale(Args().Bounds.Height) + taller};
+  ::AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  RECT now{};
+  ::GetWindowRect(Handle(), &now);
+  if (now.right - now.left == width && now.bottom - now.top == height) return;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  ::GetMonitorInfoA(::MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT placed = ResizedAboutCentre(now, width, height, monitor.rcWork);
+  SetBounds(placed.left, placed.top, width, height);
+}
 
 void TForm::Show() {
   int left = (::GetSystemMetrics(SM_CXSCREEN) - Width()) / 2;

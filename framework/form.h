@@ -28,6 +28,10 @@ class TForm : public TControl {
   // button press that button. True when the message was used.
   bool HandleDialogKey(const MSG& message);
 
+  // Gives the client area the layout's height at the window's resolution plus
+  // `taller` pixels, keeping the window's centre where it is.
+  void SetClientHeightAsDesigned(int taller);
+
   std::function<void()> OnShow;
   // Runs after the window was laid out again for another monitor's resolution.
   std::function<void()> OnPixelsPerInchChanged;
@@ -46,6 +50,11 @@ class TForm : public TControl {
   UniqueIcon smallIcon_;
   HWND lastFocus_ = nullptr;
 };
+
+// A window rectangle `window` resized to `width` by `height` about its centre,
+// then moved as little as it takes to lie within `workArea` (its top-left
+// corner stays inside when it is larger).
+RECT ResizedAboutCentre(const RECT& window, int width, int height, const RECT& workArea);
 
 // The enabled and visible tab stops under `root`, each parent's children taken
 // by their tab order and entered depth first.

@@ -36,13 +36,14 @@ build_tree() {
 }
 
 # Starts a virtual X display for Wine's windows and exports DISPLAY; it is
-# stopped when the calling script exits.
+# stopped when the calling script exits. It is large enough for the whole
+# wizard at 240 pixels per inch (some 1240 by 900 pixels with its frame).
 start_virtual_display() {
   local n
   for n in $(seq 91 140); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
   done
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
   on_exit "kill $! 2>/dev/null"
   for _ in $(seq 100); do
     [ -e "/tmp/.X11-unix/X$n" ] && break

@@ -166,6 +166,30 @@ TEST(Thread, TheBodySeesTheStopFlag) {
   EXPECT_TRUE(worker.bodyRan);
 }
 
+// A window that grows for a longer page text keeps its centre, but never
+// leaves the monitor's work area for it.
+TEST(ResizedAboutCentre, KeepsTheCentreWithinTheWorkArea) {
+  struct Row {
+    const char* name;
+    RECT window;
+    int width, height;
+    RECT expected;
+  };
+  const RECT work{0, 0, 1600, 1160};
+  for (const Row& r : {Row{"grows evenly up and down", {400, 300, 900, 700}, 500, 460, {400, 270, 900, 730}},
+                       Row{"an odd pixel goes below", {400, 300, 900, 700}, 500, 401, {400, 300, 900, 701}},
+                       Row{"shrinks back about the centre", {400, 270, 900, 730}, 500, 400, {400, 300, 900, 700}},
+                       Row{"held below the work area's top", {0, 0, 1240, 850}, 1240, 900, {0, 0, 1240, 900}},
+                       Row{"held above its bottom", {300, 700, 800, 1150}, 500, 500, {300, 660, 800, 1160}},
+                       Row{"larger than the work area: the corner inside", {0, 0, 500, 400}, 1700, 1300,
+                           {0, 0, 1700, 1300}}}) {
+    RECT placed = fw::ResizedAboutCentre(r.window, r.width, r.height, work);
+    EXPECT_EQ(std::vector<LONG>({placed.left, placed.top, placed.right, placed.bottom}),
+              std::vector<LONG>({r.expected.left, r.expected.top, r.expected.right, r.expected.bottom}))
+        << r.name;
+  }
+}
+
 TEST(Gauge, KeepsItsProgressWithinRangeAndShowsThePercentage) {
   EnsureApplication();
   fw::TForm form("TTestForm", Args({0, 0, 200, 100}), "NOICON");

@@ -8,6 +8,8 @@
 #include "resources/install_form_ids.h"
 #include "wizard/mainpas.h"
 #include "wizard/page_texts.h"
+#include "tests/support/machine_state.h"
+#include "tests/support/page_fit.h"
 #include "tests/support/painted_text.h"
 #include "tests/support/windows_under_test.h"
 #include "tests/support/wizard_layout.h"
@@ -28,15 +30,13 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 5000) {
   return true;
 }
 
-// The window rectangle Windows would suggest: the same top-left corner, the
-// client area scaled to the new resolution.
+// The window rectangle Windows would suggest on a monitor whose top-left
+// corner is the screen's: the client area scaled to the new resolution.
 RECT SuggestedRect(HWND window, int pixelsPerInch) {
-  RECT frame{};
-  ::GetWindowRect(window, &frame);
   RECT suggested{0, 0, ::MulDiv(492, pixelsPerInch, 96), ::MulDiv(325, pixelsPerInch, 96)};
   ::AdjustWindowRectEx(&suggested, static_cast<DWORD>(::GetWindowLongA(window, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(::GetWindowLongA(window, GWL_EXSTYLE)));
-  ::OffsetRect(&suggested, frame.left - suggested.left, frame.top - suggested.top);
+  ::OffsetRect(&suggested, -suggested.left, -suggested.top);
   return suggested;
 }
 
@@ -69,6 +69,15 @@ TEST(WizardResolutionChange, TheWizardIsLaidOutAgainForEachMonitorItMovesTo) {
     MoveToMonitorOf(window, pixelsPerInch);
     ExpectWizardLayout(window, pixelsPerInch);
     EXPECT_TRUE(ShowsWelcomeTextAt(window, pixelsPerInch));
+  }
+
+  // With no host, Next leads to the warning page, whose text needs a line
+  // more at some resolutions: the wizard makes room for it on each move.
+  RemoveHostInstallation();
+  wizard->btnNextClick();
+  for (int pixelsPerInch : {144, 240, 120, start}) {
+    MoveToMonitorOf(window, pixelsPerInch);
+    ExpectPageFits(window, WarningPage(), pixelsPerInch, [](const std::function<bool()>& c) { return PumpUntil(c); });
   }
 }
 

@@ -2,7 +2,10 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "framework/application.h"
+#include "framework/canvas.h"
 #include "resources/install_form.h"
 #include "resources/install_form_ids.h"
 #include "resources/resource_names.h"
@@ -19,6 +22,8 @@ TfrmInstall* frmInstall = nullptr;
 namespace {
 
 constexpr int kCaptionGap = 8;
+// Between "Warning!" and "Installation aborted!!!", at 96 pixels per inch.
+constexpr int kWarningLabelsGap = 13;
 
 fw::TControlArgs FormArgs() { return LoadInstallForm().Form; }
 
@@ -62,13 +67,46 @@ void TfrmInstall::ConnectEvents() {
   btnHomePage->OnClick = [this] { btnHomePageClick(); };
   pb->OnPaint = [this](fw::TCanvas& canvas) { pbPaint(canvas); };
   OnShow = [this] { FormShow(); };
-  OnPixelsPerInchChanged = [this] { CenterCaption(); };
+  OnPixelsPerInchChanged = [this] {
+    CenterCaption();
+    KeepWarningLabelsApart();
+    FitToPageText();
+  };
   OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
 }
 
 void TfrmInstall::SetPageText(const char* text) {
   PageText = text;
   pb->SetCaption(text ? text : "");
+  FitToPageText();
+}
+
+void TfrmInstall::FitToPageText() {
+  // A font's width does not grow exactly with the resolution (it comes in
+  // whole pixels, a bitmap face in a few sizes only), so a text that fits the
+  // layout at 96 pixels per inch may need a line more at another setting.
+  pb->PlaceAsDesigned();
+  int textBottom = 0;
+  {
+    fw::WindowDc dc(pb->Handle());
+    fw::TCanvas canvas(dc.Dc(), pb->Font(), pb->PixelsPerInch());
+    textBottom = JustifiedTextBottom(canvas, PageText ? PageText : "", pb->Width(), pb->Tag);
+  }
+  const int growth = TextBoxGrowth(pb->Height(), textBottom);
+  // The text box and the panels that hold it grow; what lies below moves down.
+  pb->PlaceAsDesigned(0, growth);
+  pnlProgress->PlaceAsDesigned(0, growth);
+  pnlMain->PlaceAsDesigned(0, growth);
+  for (fw::TControl* below : std::initializer_list<fw::TControl*>{gbxProgress.get(), btnDownLoad.get(),
+                                                                   btnHomePage.get(), btnNext.get(), btnCancel.get()})
+    below->PlaceAsDesigned(growth, 0);
+  SetClientHeightAsDesigned(growth);
+}
+
+void TfrmInstall::KeepWarningLabelsApart() {
+  if (!Label3->Visible()) return;
+  const int clear = Label2->Left() + Label2->Width() + pnlProgress->Scale(kWarningLabelsGap);
+  Label3->SetLeft(std::max(Label3->DesignedBounds().Left, clear));
 }
 
 void TfrmInstall::FormCreate() {

@@ -46,6 +46,14 @@ class TfrmInstall : public fw::TForm {
   void ConnectEvents();
   // Shows `text` in the panel; the paint box's window text carries it for screen readers.
   void SetPageText(const char* text);
+  // Makes the text box tall enough for the whole page text at the current font,
+  // and the panels and the window that much taller, with everything below the
+  // text moved down; exactly the layout wherever the text fits in it.
+  void FitToPageText();
+  // Keeps the second warning label the layout's distance right of the first,
+  // which a face wider than the design's makes longer. Only while they show:
+  // elsewhere they keep the layout's place.
+  void KeepWarningLabelsApart();
   // The page flow: one step, run by Next (later Finish) and when the copy ends.
   void NextStep();
   void ShowWarningPage();

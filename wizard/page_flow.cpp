@@ -86,10 +86,12 @@ void TfrmInstall::ShowWarningPage() {
   Page = 3;
   Label2->SetVisible(true);
   Label3->SetVisible(true);
+  KeepWarningLabelsApart();
   btnDownLoad->SetVisible(true);
   btnHomePage->SetVisible(true);
-  SetPageText(kWarningText);
+  // The tag first: the text's fit depends on where it starts.
   pb->Tag = kWarningTextTop;
+  SetPageText(kWarningText);
   fw::TFont font = pb->Font();
   font.Color = kWarningTextColor;
   pb->SetFont(font);

@@ -108,12 +108,35 @@ std::vector<TextPiece> BreakJustified(const std::string& text,
   return JustifiedBreaker(width, margin, limit, space, lineHeight, top).Break(text);
 }
 
-void DrawJustified(fw::TCanvas& canvas, const std::string& text, int boxWidth, int tag) {
+namespace {
+
+// The pieces `canvas` draws for a page text, and the height of one line's glyphs.
+struct CanvasLines {
+  std::vector<TextPiece> pieces;
+  int top;
+  int textHeight;
+};
+
+CanvasLines BreakForCanvas(const fw::TCanvas& canvas, const std::string& text, int boxWidth, int tag) {
   auto measure = [&canvas](const std::string& s) { return canvas.TextWidth(s); };
   const PanelMetrics m = PanelMetricsFor(tag, canvas.PixelsPerInch());
   const int limit = boxWidth - m.rightAllowance;
   const int space = canvas.TextWidth(" ");
-  const int lineHeight = canvas.TextHeight("Tg") + m.lineSpacing;
-  for (const TextPiece& piece : BreakJustified(text, measure, m.margin, limit, space, lineHeight, m.top))
+  const int textHeight = canvas.TextHeight("Tg");
+  const int lineHeight = textHeight + m.lineSpacing;
+  return {BreakJustified(text, measure, m.margin, limit, space, lineHeight, m.top), m.top, textHeight};
+}
+
+}  // namespace
+
+void DrawJustified(fw::TCanvas& canvas, const std::string& text, int boxWidth, int tag) {
+  for (const TextPiece& piece : BreakForCanvas(canvas, text, boxWidth, tag).pieces)
     canvas.TextOut(piece.x, piece.y, piece.text);
 }
+
+int JustifiedTextBottom(const fw::TCanvas& canvas, const std::string& text, int boxWidth, int tag) {
+  const CanvasLines lines = BreakForCanvas(canvas, text, boxWidth, tag);
+  return lines.pieces.empty() ? lines.top : lines.pieces.back().y + lines.textHeight;
+}
+
+int TextBoxGrowth(int boxHeight, int textBottom) { return textBottom > boxHeight ? textBottom - boxHeight : 0; }

@@ -41,3 +41,12 @@ std::vector<TextPiece> BreakJustified(const std::string& text,
 // Draws `text` on `canvas` for a box `boxWidth` pixels wide, the first line at
 // the height `tag` gives for 96 pixels per inch.
 void DrawJustified(fw::TCanvas& canvas, const std::string& text, int boxWidth, int tag);
+
+// The bottom of the last line that DrawJustified draws for the same arguments:
+// the box must be at least this tall to show the whole text. The first line's
+// top when the text draws nothing.
+int JustifiedTextBottom(const fw::TCanvas& canvas, const std::string& text, int boxWidth, int tag);
+
+// How many pixels taller than `boxHeight` a box must be to hold a text whose
+// last line ends at `textBottom`: none when it fits already.
+int TextBoxGrowth(int boxHeight, int textBottom);

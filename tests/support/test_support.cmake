@@ -20,6 +20,7 @@ function(add_test_support setup_exe setup_payload large_exe large_payload releas
     ${support}/copy_run.cpp
     ${support}/installer_process.cpp
     ${support}/machine_state.cpp
+    ${support}/page_fit.cpp
     ${support}/painted_text.cpp
     ${support}/program_run.cpp
     ${support}/windows_under_test.cpp
