@@ -5,6 +5,7 @@
 
 #include "framework/application.h"
 #include "launch/exit_codes.h"
+#include "launch/last_resort.h"
 #include "launch/relaunch.h"
 #include "wizard/mainpas.h"
 
@@ -39,5 +40,5 @@ ExitCode RunWizard() {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   RestrictDllSearchToSystemFolder();
-  return static_cast<int>(RunSetup(RunWizard));
+  return static_cast<int>(RunWithLastResort([] { return RunSetup(RunWizard); }));
 }

@@ -12,13 +12,6 @@ std::string PayloadResourceName(int position) { return "file" + std::to_string(p
 
 }  // namespace
 
-std::string TemporaryPathFor(const std::string& target) {
-  std::string path = target;
-  if (path.empty() || path.back() == '\\') return path + "~";
-  path.back() = path.back() == '~' ? '_' : '~';
-  return path;
-}
-
 int64_t GetResourceSize(const std::string& name) {
   HMODULE self = ::GetModuleHandleA(nullptr);
   HRSRC found = ::FindResourceA(self, name.c_str(), MAKEINTRESOURCEA(10));
@@ -92,48 +85,15 @@ bool TOperations::CopyResource() {
       return Fail(kCreateFileStage, ERROR_ACCESS_DENIED);
   }
 
-  const std::string temporary = TemporaryPathFor(TargetFile);
-  bool ok;
-  {
-    fw::UniqueFile file = CreateTemporary(temporary);
-    if (!file) return Fail(kCreateFileStage, ERROR_ACCESS_DENIED);
-    ok = WriteChunks(file.Get(), data, size);
-    // On the disk before it replaces the target: a power cut after the rename
-    // must not leave a plug-in of zero length.
-    if (ok && !::FlushFileBuffers(file.Get())) ok = Fail(kWriteFileStage, ERROR_WRITE_FAULT);
-  }
-  if (ok) return PutInPlace(temporary);
-  ::DeleteFileA(temporary.c_str());
-  return false;
-}
-
-namespace {
-
-// A file made new, never through a link; it may be renamed while open.
-fw::UniqueFile CreateNew(const std::string& path) {
-  return fw::UniqueFile(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-}
-
-}  // namespace
-
-fw::UniqueFile TOperations::CreateTemporary(const std::string& path) {
-  fw::UniqueFile file = CreateNew(path);
-  if (file || ::GetLastError() != ERROR_FILE_EXISTS) return file;
-  // Something has the name already: a file a killed run left, or a link
-  // planted there. A new file of our own is moved over it, since a rename
-  // replaces the entry itself and never what a link points at. (Deleting the
-  // entry first would not do everywhere: Wine deletes a link's target.)
-  const std::string scratch = TemporaryPathFor(path);
-  file = CreateNew(scratch);
-  if (!file) return file;
-  if (!::MoveFileExA(scratch.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    const DWORD error = ::GetLastError();
-    file.Reset();
-    ::DeleteFileA(scratch.c_str());
-    ::SetLastError(error);
-  }
-  return file;
+  // Removed through its own handle on any way out but a complete write.
+  TemporaryFile file = TemporaryFile::CreateFor(TargetFile);
+  if (!file.IsValid()) return Fail(kCreateFileStage, ERROR_ACCESS_DENIED);
+  if (!WriteChunks(file.Get(), data, size)) return false;
+  // On the disk before it replaces the target: a power cut after the rename
+  // must not leave a plug-in of zero length.
+  if (!::FlushFileBuffers(file.Get())) return Fail(kWriteFileStage, ERROR_WRITE_FAULT);
+  if (!file.PutInPlace(TargetFile)) return Fail(kCreateFileStage, ERROR_ACCESS_DENIED);
+  return true;
 }
 
 // Writes all `count` bytes. A short write is followed by a write of the rest,
@@ -167,14 +127,6 @@ bool TOperations::WriteChunks(HANDLE file, const char* data, DWORD size) {
     Synchronize([this] { SyncProgress(); });
   }
   return true;
-}
-
-bool TOperations::PutInPlace(const std::string& temporary) {
-  if (::MoveFileExA(temporary.c_str(), TargetFile.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return true;
-  Fail(kCreateFileStage, ERROR_ACCESS_DENIED);
-  ::DeleteFileA(temporary.c_str());
-  return false;
 }
 
 void TOperations::SyncProgress() {

@@ -12,16 +12,10 @@
 #include "framework/handles.h"
 #include "framework/string_list.h"
 #include "framework/thread.h"
+#include "payload/temporary_file.h"
 
 // Size of the raw-data resource `name` of this executable, 0 when there is none.
 int64_t GetResourceSize(const std::string& name);
-
-// The name a file is written under before it replaces `target`: in the same
-// folder, and no longer than the target's, so that any path the target may
-// have, the temporary file may have too. The last character of the name
-// becomes '~' ('_' when it already is one): "Kelvmark.plgn" is written as
-// "Kelvmark.plg~".
-std::string TemporaryPathFor(const std::string& target);
 
 class TOperations : public fw::TThread {
  public:
@@ -61,10 +55,6 @@ class TOperations : public fw::TThread {
   bool CopyResource();
   bool WriteChunks(HANDLE file, const char* data, DWORD size);
   static bool WriteWhole(HANDLE file, const char* data, DWORD count);
-  // Makes the temporary file new: whatever has its name (a file left by a
-  // killed run, or a link planted there) is replaced, never followed.
-  static fw::UniqueFile CreateTemporary(const std::string& path);
-  bool PutInPlace(const std::string& temporary);
   bool Fail(const char* stage, DWORD fallbackCode);
   void SyncProgress();
   void SyncError();

@@ -27,6 +27,8 @@ const std::string kHostRoot = "C:\\KelvaraFaultHost";
 const std::string kHostFolder = kHostRoot + "\\Brisvale";
 const char kPlugin[] = "\\Kelvmark.plgn";
 const char kTemporary[] = "\\Kelvmark.plg~";
+// Where the temporary file is made when something has the first name.
+const char kSpare[] = "\\Kelvmark.plg_";
 const char kEarlier[] = "an earlier plug-in, to be kept";
 
 std::string Payload() { return ReadWholeFile(WinePath(KELVARA_SETUP_PAYLOAD)); }
@@ -189,6 +191,78 @@ INSTANTIATE_TEST_SUITE_P(Links, PlantedLinkTest,
                          ::testing::Values(LinkCase{"AtTheTemporaryName", "link-at-temporary"},
                                            LinkCase{"DanglingAtTheTargetsName", "dangling-link-at-target"}),
                          [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
+// Plain files at both temporary names, as a run killed between making its
+// scratch file and the rename leaves them: the next run installs, over an
+// earlier plug-in too, and leaves neither.
+class LeftoversAtTheTemporaryNamesTest : public FaultTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LeftoversAtTheTemporaryNamesTest, AreReplacedAndTheNextRunInstalls) {
+  if (GetParam()) WriteWholeFile(kHostFolder + kPlugin, kEarlier);
+  WriteWholeFile(kHostFolder + kTemporary, "left by a killed run");
+  WriteWholeFile(kHostFolder + kSpare, "left by a killed run, at the second name");
+  InstallHost();
+  InstallThroughTheWizard();
+  ExpectInstalled(kHostFolder, Payload());
+}
+
+INSTANTIATE_TEST_SUITE_P(EarlierPlugin, LeftoversAtTheTemporaryNamesTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "OverAnEarlierPlugin" : "WithoutAnEarlierPlugin");
+                         });
+
+TEST_F(FaultTest, LinksAtBothTemporaryNamesAreReplacedAndTheFilesOutsideKept) {
+  const std::string fixture = FixtureFolder("KELVARA_PLANTED_LINKS");
+  const std::string host = fixture + "\\links-at-both-temporaries";
+  const std::string outside = fixture + "\\outside-both";
+  const std::string first = ReadWholeFile(outside + "\\first.plgn");
+  const std::string second = ReadWholeFile(outside + "\\second.plgn");
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  InstallHost(host);
+
+  InstallThroughTheWizard();
+  EXPECT_EQ(ReadWholeFile(outside + "\\first.plgn"), first);
+  EXPECT_EQ(ReadWholeFile(outside + "\\second.plgn"), second);
+  EXPECT_EQ(EntriesOf(outside), (std::vector<std::string>{"first.plgn", "second.plgn"}));
+  ExpectInstalled(host, Payload());
+}
+
+// Someone who may write in the host folder turns the temporary name into a
+// link to a file outside while the copy runs; the user then stops the copy.
+// The file written is removed through its own handle: the outside file stays.
+TEST_F(FaultTest, AStopAfterTheTemporaryNameWasSwappedForALinkKeepsTheFileOutside) {
+  const std::string fixture = FixtureFolder("KELVARA_PLANTED_LINKS");
+  const std::string host = fixture + "\\swap-during-copy";
+  const std::string victim = fixture + "\\outside-swap\\victim.plgn";
+  const std::string victimBefore = ReadWholeFile(victim);
+  ASSERT_FALSE(victimBefore.empty());
+  InstallHost(host);
+
+  Wizard wizard("", LargeSetupExePath());
+  ASSERT_TRUE(wizard.Shown());
+  FrozenWorker worker(wizard.ProcessId(), ::GetWindowThreadProcessId(wizard.Window(), nullptr));
+  ASSERT_TRUE(worker.IsHeld());
+  worker.Release();
+  wizard.Press(kIdBtnNext);
+  ASSERT_TRUE(WaitUntil([&] { return GaugePercent(wizard) >= 5; }));
+  worker.Hold();
+  ASSERT_TRUE(Exists(host + kTemporary));
+  WriteWholeFile(fixture + "\\swap-request", "");
+  ASSERT_TRUE(WaitUntil([&] { return Exists(fixture + "\\swap-done"); }));
+
+  ::PostMessageA(wizard.Window(), WM_CLOSE, 0, 0);
+  HWND question = wizard.WaitForBox();
+  ASSERT_NE(question, nullptr);
+  Answer(question, IDYES);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(question); }));
+  worker.Release();
+  EXPECT_EQ(wizard.WaitForQuietExit(), 0u);
+
+  EXPECT_EQ(ReadWholeFile(victim), victimBefore);
+  EXPECT_FALSE(Exists(host + kPlugin));
+  EXPECT_TRUE(PluginKeyValues().empty());
+}
 
 TEST_F(FaultTest, ADirectoryAtTheTargetsNameIsLeftAsItIs) {
   const std::string host = FixtureFolder("KELVARA_PLANTED_LINKS") + "\\directory-at-target";

@@ -263,9 +263,14 @@ TEST_F(InstallationTest, ClosingDuringTheCopyAndAnsweringYesStopsItQuietly) {
 
   Wizard wizard(FolderFromEnvironment("KELVARA_SCREENSHOTS"), LargeSetupExePath());
   ASSERT_TRUE(wizard.Shown());
+  FrozenWorker worker(wizard.ProcessId(), ::GetWindowThreadProcessId(wizard.Window(), nullptr));
+  ASSERT_TRUE(worker.IsHeld());
+  worker.Release();
   wizard.Press(kIdBtnNext);
   ASSERT_TRUE(wizard.WaitForPage(kCopyText));
   ASSERT_TRUE(WaitUntil([&] { return WindowText(wizard.Control(kIdGProgress)) != "0%"; }));
+  // Held midway, so that the copy cannot end before the close asks to stop it.
+  worker.Hold();
   EXPECT_TRUE(wizard.IsShown(kIdGbxProgress));
   EXPECT_FALSE(wizard.IsEnabled(kIdBtnNext));
   EXPECT_EQ(wizard.PanelDifference(kCopyText, 22, ::GetSysColor(COLOR_WINDOWTEXT)), 0);
@@ -278,6 +283,7 @@ TEST_F(InstallationTest, ClosingDuringTheCopyAndAnsweringYesStopsItQuietly) {
   EXPECT_EQ(wizard.PageText(), kCopyText) << "the copy ended before the question: no stop was tried";
   Answer(question, IDYES);
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(question); }));
+  worker.Release();
 
   // No error box may come while the copy stops.
   EXPECT_EQ(wizard.WaitForQuietExit(), 0u);

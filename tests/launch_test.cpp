@@ -2,10 +2,14 @@
 // to an elevated copy, with real processes, mutexes and folders under Wine.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "launch/exit_codes.h"
+#include "framework/exception.h"
 #include "launch/handshake.h"
+#include "launch/last_resort.h"
 #include "launch/relaunch.h"
 #include "tests/support/installer_process.h"
 #include "tests/support/windows_under_test.h"
@@ -31,6 +35,42 @@ class LaunchTest : public ::testing::Test {
   void SetUp() override { EndStraySetups(); }
   void TearDown() override { EndStraySetups(); }
 };
+
+// An exception that escapes the probe or the hand-over, before the
+// application object exists: a plain box in the default handler's form, then
+// exit code 7. The box is a real one, answered here as a user would.
+TEST(LastResort, AnExceptionThatEscapesEverythingIsShownThenEndsWith7) {
+  struct Row {
+    const char* name;
+    std::function<ExitCode()> steps;
+    const char* text;  // nullptr: no box
+    ExitCode code;
+  };
+  const Row rows[] = {
+      {"a failure of ours", []() -> ExitCode { throw fw::Exception("The programs folder could not be read"); },
+       "The programs folder could not be read.", ExitCode::kUnexpectedFailure},
+      {"one of another kind", []() -> ExitCode { throw 42; }, "", ExitCode::kUnexpectedFailure},
+      {"none", [] { return ExitCode::kHandedOver; }, nullptr, ExitCode::kHandedOver}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::atomic<int> code{-1};
+    std::thread entry([&] { code = static_cast<int>(RunWithLastResort(row.steps)); });
+    HWND box = WaitForMessageBox(::GetCurrentProcessId(), row.text ? 20000 : 1000);
+    if (row.text) {
+      EXPECT_NE(box, nullptr);
+    } else {
+      EXPECT_EQ(box, nullptr);
+    }
+    if (box) {
+      EXPECT_EQ(WindowText(box), "Install");
+      EXPECT_EQ(MessageBoxText(box), row.text ? row.text : "(no box expected)");
+      EXPECT_EQ(MessageBoxIcon(box), ::LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_HAND)));
+      Answer(box, IDOK);
+    }
+    entry.join();
+    EXPECT_EQ(code, static_cast<int>(row.code));
+  }
+}
 
 TEST(HandshakeDecisions, RoleFromHandOverMutex) {
   struct Case {

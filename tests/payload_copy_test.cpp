@@ -2,6 +2,8 @@
 // folders under Wine: progress, stops, and the failures a user's machine can give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/handles.h"
 #include "tests/support/copy_run.h"
 #include "tests/support/installer_process.h"
@@ -15,14 +17,57 @@ const char kEarlier[] = "an earlier plug-in, to be kept";
 
 using Files = std::vector<std::string>;
 
-// The temporary name is as long as the target's, so any target path fits it.
+// The temporary names are as long as the target's, so any target path fits
+// them, and never the target's own.
 TEST(TemporaryName, IsTheTargetsWithItsLastCharacterChanged) {
-  const std::pair<const char*, const char*> cases[] = {{"C:\\Host\\Kelvmark.plgn", "C:\\Host\\Kelvmark.plg~"},
-                                                       {"C:\\Host\\Kelvmark.plg~", "C:\\Host\\Kelvmark.plg_"},
-                                                       {"x", "~"}};
-  for (const auto& [target, temporary] : cases) {
-    EXPECT_EQ(TemporaryPathFor(target), temporary);
-    EXPECT_EQ(TemporaryPathFor(target).size(), std::string(target).size());
+  struct Row {
+    const char* target;
+    int index;
+    const char* temporary;
+  };
+  for (const Row& r : {Row{"C:\\Host\\Kelvmark.plgn", 0, "C:\\Host\\Kelvmark.plg~"},
+                       Row{"C:\\Host\\Kelvmark.plgn", 1, "C:\\Host\\Kelvmark.plg_"},
+                       Row{"C:\\Host\\Kelvmark.plgn", 6, "C:\\Host\\Kelvmark.plg&"},
+                       Row{"C:\\Host\\Kelvmark.plg~", 0, "C:\\Host\\Kelvmark.plg_"},
+                       Row{"C:\\Host\\Kelvmark.plg~", 6, "C:\\Host\\Kelvmark.plg="},
+                       Row{"C:\\Host\\Kelvmark.plg$", 4, "C:\\Host\\Kelvmark.plg%"}, Row{"x", 0, "~"}}) {
+    EXPECT_EQ(TemporaryPathFor(r.target, r.index), r.temporary) << r.target << " " << r.index;
+  }
+  for (const char* target : {"C:\\Host\\Kelvmark.plgn", "C:\\Host\\Kelvmark.plg~", "C:\\Host\\Kelvmark.plg="}) {
+    std::vector<std::string> names;
+    for (int index = 0; index < kTemporaryNames; ++index) names.push_back(TemporaryPathFor(target, index));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << target;
+    EXPECT_EQ(std::count(names.begin(), names.end(), target), 0) << target;
+    for (const std::string& name : names) EXPECT_EQ(name.size(), std::string(target).size()) << name;
+    EXPECT_EQ(TemporaryPathFor(target, kTemporaryNames), "") << target;
+  }
+}
+
+// Files that runs killed between making a temporary file and its rename left
+// at the temporary names: the next copy installs and leaves none of them.
+TEST(PayloadCopy, FilesLeftAtTheTemporaryNamesAreReplacedAndRemoved) {
+  struct Row {
+    const char* name;
+    int leftovers;  // at the first this many names
+    bool earlier;
+  };
+  for (const Row& r : {Row{"at the first two names", 2, false}, Row{"at the first two, over an earlier plug-in", 2, true},
+                       Row{"at all but the last", kTemporaryNames - 1, false},
+                       Row{"at the spares only", -2, false}}) {
+    SCOPED_TRACE(r.name);
+    ScratchFolder folder;
+    const std::string target = folder.Path() + kPlugin;
+    if (r.earlier) WriteWholeFile(target, kEarlier);
+    const int first = r.leftovers < 0 ? 1 : 0;
+    const int count = r.leftovers < 0 ? -r.leftovers : r.leftovers;
+    for (int index = first; index < first + count; ++index)
+      WriteWholeFile(TemporaryPathFor(target, index), "left by a killed run");
+    CopyOutcome run = RunCopy({kPlugin}, folder.Path());
+    for (const ReportedError& error : run.errors) ADD_FAILURE() << error.stage << error.code;
+    EXPECT_EQ(run.status, TOperations::StatusDone);
+    EXPECT_TRUE(ReadWholeFile(target) == OwnPayload()) << "the plug-in is not the payload";
+    EXPECT_EQ(folder.FileNames(), Files{"Kelvmark.plgn"});
   }
 }
 

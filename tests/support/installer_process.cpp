@@ -78,6 +78,7 @@ FrozenWorker::FrozenWorker(DWORD processId, DWORD guiThreadId) {
     // The previous suspend count tells the worker (1) from running threads (0).
     if (::SuspendThread(thread.Get()) >= 1) {
       thread_ = std::move(thread);
+      held_ = true;
       return;
     }
     ::ResumeThread(thread.Get());
@@ -85,8 +86,12 @@ FrozenWorker::FrozenWorker(DWORD processId, DWORD guiThreadId) {
 }
 
 void FrozenWorker::Release() {
-  if (thread_) ::ResumeThread(thread_.Get());
-  thread_.Reset();
+  if (held_) ::ResumeThread(thread_.Get());
+  held_ = false;
+}
+
+void FrozenWorker::Hold() {
+  if (thread_ && !held_) held_ = ::SuspendThread(thread_.Get()) != static_cast<DWORD>(-1);
 }
 
 bool MutexExists(const char* name) {

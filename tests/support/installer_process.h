@@ -61,16 +61,19 @@ class HeldMutex {
 
 // Holds the setup's copy worker before its body starts. The worker is the one
 // thread of the process that was created suspended: one more suspension keeps
-// it so after the wizard resumes it, until Release().
+// it so after the wizard resumes it, until Release(). Hold() stops it again
+// wherever it has got to, a copy midway say.
 class FrozenWorker {
  public:
   FrozenWorker(DWORD processId, DWORD guiThreadId);
   ~FrozenWorker() { Release(); }
-  bool IsHeld() const { return thread_.IsValid(); }
+  bool IsHeld() const { return held_; }
   void Release();
+  void Hold();
 
  private:
   fw::UniqueHandle thread_;
+  bool held_ = false;
 };
 
 // True when a mutex of that name exists now.

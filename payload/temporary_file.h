@@ -1,0 +1,49 @@
+// The file a payload resource is written to before it replaces its target.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "framework/handles.h"
+
+// The names a file is written under before it replaces `target`, all ours: in
+// the same folder, and no longer than the target's, so that any path the
+// target may have, they may have too. The last character of the name is turned
+// to '~' for the first (`index` 0), then to '_', '!', '#', '$', '%', '&' and '='
+// for the spares, each skipped when the target itself ends with it, up to
+// kTemporaryNames names: "Kelvmark.plgn" is written as "Kelvmark.plg~", its
+// spares are "Kelvmark.plg_" to "Kelvmark.plg&". Empty past the last.
+std::string TemporaryPathFor(const std::string& target, int index = 0);
+
+// How many names TemporaryPathFor gives for any target.
+constexpr int kTemporaryNames = 7;
+
+// A file made new at TemporaryPathFor(target), open for writing, that removes
+// itself through its own handle when it goes, unless it was put in place: a
+// name that another program has meanwhile pointed elsewhere is never followed.
+// Move-only.
+class TemporaryFile {
+ public:
+  // Whatever stands at the file's name or at a spare name (a file a killed run
+  // left, a link someone planted) is replaced by a new file of ours moved over
+  // it, never followed, and the spares are removed. On failure the object is
+  // invalid and GetLastError gives the cause.
+  static TemporaryFile CreateFor(const std::string& target);
+
+  TemporaryFile(TemporaryFile&&) = default;
+  ~TemporaryFile();
+
+  bool IsValid() const { return file_.IsValid(); }
+  HANDLE Get() const { return file_.Get(); }
+  // Renames the file over `target`. False when it could not (GetLastError
+  // tells why); the file then still removes itself when it goes.
+  bool PutInPlace(const std::string& target);
+
+ private:
+  TemporaryFile(fw::UniqueFile file, std::string path) : file_(std::move(file)), path_(std::move(path)) {}
+
+  fw::UniqueFile file_;
+  std::string path_;
+  bool inPlace_ = false;
+};
