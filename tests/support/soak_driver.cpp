@@ -61,7 +61,8 @@ std::string WrongEndState(const std::string& host, const std::string& outside, c
   const std::string target = host + "\\Kelvmark.plgn";
   const bool registered = !PluginKeyValues().empty();
   const bool present = Exists(target);
-  if (Exists(host + "\\Kelvmark.plg~")) return "a temporary file left";
+  for (const std::string& name : EntriesOf(host))
+    if (name != "Kelvmark.plgn") return "a file left beside the plug-in: " + name;
   if (present && ReadWholeFile(target) != payload) return "a partial or wrong plug-in file";
   if (registered && !present) return "a key without its file";
   if (registered && PluginKeyValues() != CompletePluginKey(target)) return "an incomplete key";
