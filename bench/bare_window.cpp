@@ -1,6 +1,11 @@
 // The yardstick for the setup's start and end: the least a Win32 window
 // program does. It shows one window of class "BareWindow" and ends when it closes.
+// Built with BARE_WINDOW_COMMON_CONTROLS, it also carries the setup's manifest
+// (common controls 6, DPI awareness) and loads the common controls as the setup does.
 #include <windows.h>
+#ifdef BARE_WINDOW_COMMON_CONTROLS
+#include <commctrl.h>
+#endif
 
 namespace {
 
@@ -15,6 +20,10 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+#ifdef BARE_WINDOW_COMMON_CONTROLS
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&controls);
+#endif
   WNDCLASSA wc{};
   wc.lpfnWndProc = WindowProc;
   wc.hInstance = instance;

@@ -1,6 +1,7 @@
 // Measures the setup against yardsticks, side by side in one run, and prints
-// medians and ratios: bench_driver <rounds> <bare_window.exe> <payload file>
-// <host folder> <installer with the sample payload>. The setup timed through
+// medians and ratios: bench_driver <rounds> <bare_window.exe>
+// <bare_window_manifest.exe> <payload file> <host folder> <installer with the
+// sample payload>. The setup timed through
 // an installation is the one KELVARA_SETUP_UNDER_TEST names, built with the
 // payload file as FILE1; the host is registered in this prefix.
 #include <windows.h>
@@ -77,7 +78,8 @@ SIZE_T PrivateBytes(HANDLE process) {
 }
 
 struct Samples {
-  std::vector<double> sampleSetupStart, setupStart, bareStart, setupCopy, writeLoop, copyFile, memoryGrowth, setupEnd, bareEnd;
+  std::vector<double> sampleSetupStart, setupStart, bareStart, bareManifestStart, setupCopy, writeLoop, copyFile,
+      memoryGrowth, setupEnd, bareEnd, sampleWelcomeMemory, welcomeMemory;
 };
 
 // One installation, timed: start to the visible wizard, Next to the finish
@@ -90,6 +92,7 @@ void TimeSetup(const std::string& target, Samples& s) {
   s.setupStart.push_back(SecondsUntil(start, [&] { return (wizard = VisibleWindow("TfrmInstall", setup.id)) != nullptr; }));
   HWND next = FindControl(wizard, kIdBtnNext);
   SIZE_T before = PrivateBytes(setup.process.Get());
+  s.welcomeMemory.push_back(static_cast<double>(before) / 1024);
   SIZE_T peak = before;
   start = Now();
   ClickButton(next);
@@ -114,19 +117,23 @@ void TimeSampleSetupStart(const std::string& exe, Samples& s) {
   double start = Now();
   Started setup = StartProgram(exe);
   s.sampleSetupStart.push_back(SecondsUntil(start, [&] { return VisibleWindow("TfrmInstall", setup.id) != nullptr; }));
+  s.sampleWelcomeMemory.push_back(static_cast<double>(PrivateBytes(setup.process.Get())) / 1024);
   ::TerminateProcess(setup.process.Get(), 0);
   ::WaitForSingleObject(setup.process.Get(), 5000);
 }
 
-void TimeBareProgram(const std::string& exe, Samples& s) {
+// Start to the visible window of a bare program into `starts`, and its close to
+// its end into `ends` when given.
+void TimeBareProgram(const std::string& exe, std::vector<double>& starts, std::vector<double>* ends) {
   double start = Now();
   Started bare = StartProgram(exe);
   HWND window = nullptr;
-  s.bareStart.push_back(SecondsUntil(start, [&] { return (window = VisibleWindow("BareWindow", bare.id)) != nullptr; }));
+  starts.push_back(SecondsUntil(start, [&] { return (window = VisibleWindow("BareWindow", bare.id)) != nullptr; }));
   ::Sleep(200);
   start = Now();
   ::PostMessageA(window, WM_CLOSE, 0, 0);
-  s.bareEnd.push_back(SecondsUntil(start, [&] { return Ended(bare); }));
+  double ended = SecondsUntil(start, [&] { return Ended(bare); });
+  if (ends) ends->push_back(ended);
 }
 
 // The same bytes written from memory in the setup's chunks, as fast as WriteFile goes.
@@ -170,26 +177,33 @@ void Row(const char* what, const std::vector<double>& ours, const char* unit, do
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    std::fprintf(stderr, "usage: bench_driver <rounds> <bare_window.exe> <payload file> <host folder> <sample installer>\n");
+  if (argc != 7) {
+    std::fprintf(stderr,
+                 "usage: bench_driver <rounds> <bare_window.exe> <bare_window_manifest.exe> <payload file> "
+                 "<host folder> <sample installer>\n");
     return 2;
   }
   const int rounds = std::atoi(argv[1]);
-  const std::string bare = argv[2], payload = argv[3], host = argv[4], sample = argv[5];
+  const std::string bare = argv[2], bareManifest = argv[3], payload = argv[4], host = argv[5], sample = argv[6];
   const std::string target = host + "\\Kelvmark.plgn";
   Samples s;
   // Interleaved, so that the machine's changing load falls on each side alike.
   for (int round = 0; round < rounds; ++round) {
     TimeSetup(target, s);
     TimeSampleSetupStart(sample, s);
-    TimeBareProgram(bare, s);
+    TimeBareProgram(bare, s.bareStart, &s.bareEnd);
+    TimeBareProgram(bareManifest, s.bareManifestStart, nullptr);
     TimeWriteLoop(payload, target, s);
     TimeCopyFile(payload, target, s);
     std::fprintf(stderr, "round %d of %d done\n", round + 1, rounds);
   }
   std::printf("Medians of %d interleaved rounds:\n", rounds);
+  Row("start to visible wizard", s.sampleSetupStart, "ms", 1000, "bare window, same manifest", s.bareManifestStart);
   Row("start to visible wizard", s.sampleSetupStart, "ms", 1000, "bare window program", s.bareStart);
-  Row("the same, carrying 128 MiB", s.setupStart, "ms", 1000, "bare window program", s.bareStart);
+  Row("the same, carrying 128 MiB", s.setupStart, "ms", 1000, "carrying the sample", s.sampleSetupStart);
+  Row("private bytes at the welcome page", s.welcomeMemory, "KiB", 1, "carrying the sample", s.sampleWelcomeMemory);
+  std::printf("%-34s %10.0f KiB above the sample's\n", "  (128 MiB payload)",
+              Median(s.welcomeMemory) - Median(s.sampleWelcomeMemory));
   Row("copy of the payload (Next->Finish)", s.setupCopy, "ms", 1000, "WriteFile loop from memory", s.writeLoop);
   Row("copy of the payload (Next->Finish)", s.setupCopy, "ms", 1000, "CopyFileA", s.copyFile);
   Row("last click to process end", s.setupEnd, "ms", 1000, "bare window program", s.bareEnd);

@@ -65,7 +65,8 @@ void TApplication::Terminate() { ::PostQuitMessage(0); }
 
 HWND TApplication::MessageBoxOwner() const {
   HWND active = ::GetActiveWindow();
-  if (active && dynamic_cast<TForm*>(TControl::FromHandle(active))) return active;
+  TControl* control = active ? TControl::FromHandle(active) : nullptr;
+  if (control && control->AsForm()) return active;
   // The application window itself when it owns no pop-up.
   return ::GetLastActivePopup(window_.Get());
 }

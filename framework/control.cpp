@@ -1,7 +1,5 @@
 #include "framework/control.h"
 
-#include <map>
-
 #include "framework/application.h"
 
 namespace fw {
@@ -9,10 +7,22 @@ namespace {
 
 const char kControlProperty[] = "fw.Control";
 
-// The window procedure of each superclassed system class, by our class name.
-std::map<std::string, WNDPROC>& BaseProcs() {
-  static std::map<std::string, WNDPROC> procs;
+// The window procedure of each superclassed system class, by our class name:
+// a handful, so a list (a map would bring its own code in).
+struct BaseProc {
+  std::string className;
+  WNDPROC proc;
+};
+
+std::vector<BaseProc>& BaseProcs() {
+  static std::vector<BaseProc> procs;
   return procs;
+}
+
+WNDPROC BaseProcOf(const char* className) {
+  for (const BaseProc& base : BaseProcs())
+    if (base.className == className) return base.proc;
+  return nullptr;
 }
 
 }  // namespace
@@ -51,7 +61,7 @@ void TControl::RegisterClassOnce(const char* className, const char* baseClass) {
   wc.cbSize = sizeof(wc);
   if (baseClass) {
     ::GetClassInfoExA(nullptr, baseClass, &wc);
-    BaseProcs()[className] = wc.lpfnWndProc;
+    BaseProcs().push_back({className, wc.lpfnWndProc});
   } else {
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
@@ -65,8 +75,7 @@ void TControl::RegisterClassOnce(const char* className, const char* baseClass) {
 }
 
 void TControl::CreateHandle(const char* className, DWORD style, DWORD exStyle, HWND owner) {
-  auto found = BaseProcs().find(className);
-  baseProc_ = found == BaseProcs().end() ? nullptr : found->second;
+  baseProc_ = BaseProcOf(className);
   const TBounds& b = args_.Bounds;
   HWND parentWindow = parent_ ? parent_->Handle() : owner;
   if (parent_) style |= WS_CHILD | WS_CLIPSIBLINGS;

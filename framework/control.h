@@ -12,6 +12,9 @@
 
 namespace fw {
 
+class TButton;
+class TForm;
+
 // Position and size, in pixels at 96 pixels per inch when given by a layout.
 struct TBounds {
   int Left = 0;
@@ -71,6 +74,10 @@ class TControl {
   void ApplyPixelsPerInch(int pixelsPerInch);
   // True for a control that Tab can move the focus to.
   virtual bool IsTabStop() const { return false; }
+  // This control as a button or a form, or null: the setup is built without
+  // run-time type information, which these stand in for.
+  virtual TButton* AsButton() { return nullptr; }
+  virtual TForm* AsForm() { return nullptr; }
 
   void SetFocus();
   // The control that owns `window`, or null for a window of no control.

@@ -75,6 +75,7 @@ class TButton : public TControl {
  public:
   TButton(TControl* parent, const TControlArgs& args);
   bool IsTabStop() const override { return true; }
+  TButton* AsButton() override { return this; }
   // Runs OnClick as a user's click would: only while the button is enabled and shown.
   void Click();
   TNotifyEvent OnClick;

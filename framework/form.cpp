@@ -128,7 +128,7 @@ void TForm::SelectNext(bool forward) {
 
 TButton* TForm::FindAccessKey(char key) const {
   for (TControl* stop : TabStopsInOrder(*this)) {
-    auto* button = dynamic_cast<TButton*>(stop);
+    TButton* button = stop->AsButton();
     char own = button ? AccessKeyOf(button->Caption()) : 0;
     if (own && std::toupper(static_cast<unsigned char>(own)) == std::toupper(static_cast<unsigned char>(key)))
       return button;
@@ -145,7 +145,8 @@ bool TForm::HandleDialogKey(const MSG& message) {
     return true;
   }
   if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
-    if (auto* button = dynamic_cast<TButton*>(TControl::FromHandle(::GetFocus()))) {
+    TControl* focused = TControl::FromHandle(::GetFocus());
+    if (TButton* button = focused ? focused->AsButton() : nullptr) {
       button->Click();
       return true;
     }

@@ -27,6 +27,7 @@ class TForm : public TControl {
   // Shift+Tab move the focus in tab order, Alt with an access key and Enter on a
   // button press that button. True when the message was used.
   bool HandleDialogKey(const MSG& message);
+  TForm* AsForm() override { return this; }
 
   // Gives the client area the layout's height at the window's resolution plus
   // `taller` pixels, keeping the window's centre where it is.

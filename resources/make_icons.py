@@ -61,21 +61,6 @@ def plug(size=32):
     return px
 
 
-def bitmap_entry(px):
-    size = len(px)
-    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
-    rows = b"".join(bytes(v for (r, g, b, a) in px[y] for v in (b, g, r, a)) for y in reversed(range(size)))
-    mask_row = ((size + 31) // 32) * 4
-    mask = bytearray()
-    for y in reversed(range(size)):
-        row = bytearray(mask_row)
-        for x in range(size):
-            if px[y][x][3] == 0:
-                row[x // 8] |= 0x80 >> (x % 8)
-        mask += row
-    return header + rows + bytes(mask)
-
-
 def png_entry(px):
     """The image as PNG, which icons hold since Windows Vista: far smaller than a bitmap."""
     size = len(px)
@@ -90,8 +75,8 @@ def png_entry(px):
 
 
 def write_ico(path, images):
-    # The 16 and 32 pixel images stay bitmaps, the larger ones are PNG.
-    blobs = [bitmap_entry(px) if len(px) <= 32 else png_entry(px) for px in images]
+    # Every size as PNG: a 32-pixel bitmap takes 4264 bytes, its PNG some 300.
+    blobs = [png_entry(px) for px in images]
     out = struct.pack("<HHH", 0, 1, len(blobs))
     offset = 6 + 16 * len(blobs)
     for px, blob in zip(images, blobs):

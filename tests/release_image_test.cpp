@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <imagehlp.h>
 
 #include <algorithm>
 #include <cstring>
@@ -25,6 +26,15 @@ std::vector<unsigned char> ReadFileBytes(const std::string& path) {
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
 
+// The first `count` bytes of a file: its headers, without reading a payload of 128 MiB.
+std::vector<unsigned char> ReadFileHead(const std::string& path, size_t count) {
+  std::vector<unsigned char> bytes(count);
+  std::ifstream in(path, std::ios::binary);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return bytes;
+}
+
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
@@ -42,6 +52,16 @@ class PeImage {
   WORD OptionalMagic() const { return At<WORD>(OptionalOffset()); }
   WORD Subsystem() const { return Optional32().Subsystem; }
   bool IsDll() const { return (File().Characteristics & IMAGE_FILE_DLL) != 0; }
+
+  // Where the data of the section `name` starts in the file; 0 when there is none.
+  DWORD SectionFileOffset(const char* name) const {
+    for (WORD i = 0; i < File().NumberOfSections; ++i) {
+      auto section = At<IMAGE_SECTION_HEADER>(SectionTable() + i * sizeof(IMAGE_SECTION_HEADER));
+      if (std::strncmp(reinterpret_cast<const char*>(section.Name), name, IMAGE_SIZEOF_SHORT_NAME) == 0)
+        return section.PointerToRawData;
+    }
+    return 0;
+  }
 
   std::set<std::string> ImportedDlls() const {
     std::set<std::string> names;
@@ -65,10 +85,10 @@ class PeImage {
   IMAGE_FILE_HEADER File() const { return At<IMAGE_FILE_HEADER>(PeOffset() + 4); }
   size_t OptionalOffset() const { return PeOffset() + 4 + sizeof(IMAGE_FILE_HEADER); }
   IMAGE_OPTIONAL_HEADER32 Optional32() const { return At<IMAGE_OPTIONAL_HEADER32>(OptionalOffset()); }
+  size_t SectionTable() const { return OptionalOffset() + File().SizeOfOptionalHeader; }
   size_t ToOffset(DWORD rva) const {
-    size_t sections = OptionalOffset() + File().SizeOfOptionalHeader;
     for (WORD i = 0; i < File().NumberOfSections; ++i) {
-      auto section = At<IMAGE_SECTION_HEADER>(sections + i * sizeof(IMAGE_SECTION_HEADER));
+      auto section = At<IMAGE_SECTION_HEADER>(SectionTable() + i * sizeof(IMAGE_SECTION_HEADER));
       if (rva >= section.VirtualAddress && rva < section.VirtualAddress + section.Misc.VirtualSize)
         return rva - section.VirtualAddress + section.PointerToRawData;
     }
@@ -106,6 +126,25 @@ TEST(ReleaseImage, IsAPe32GuiExecutableForI386) {
   EXPECT_EQ(image.OptionalMagic(), IMAGE_NT_OPTIONAL_HDR32_MAGIC);
   EXPECT_EQ(image.Subsystem(), IMAGE_SUBSYSTEM_WINDOWS_GUI);
   EXPECT_FALSE(image.IsDll());
+}
+
+// A loader that maps the image from its file, as Wine's does, maps a section
+// only from a page-aligned offset and reads any other whole: the payload's
+// section lies at one in every installer, so that no start reads the payload.
+// The image checksum, rewritten after the move, is still right.
+TEST(ReleaseImage, ThePayloadsSectionStartsAtAPageAlignedOffsetAndTheChecksumHolds) {
+  for (const std::string& exe : {ReleaseExePath(), SetupExePath(), LargeSetupExePath()}) {
+    SCOPED_TRACE(exe);
+    PeImage image(ReadFileHead(exe, 4096));
+    ASSERT_TRUE(image.HasPeSignature());
+    const DWORD offset = image.SectionFileOffset(".rsrc");
+    EXPECT_NE(offset, 0u);
+    EXPECT_EQ(offset % 4096, 0u);
+    DWORD stored = 0;
+    DWORD computed = 0;
+    ASSERT_EQ(::MapFileAndCheckSumA(exe.c_str(), &stored, &computed), CHECKSUM_SUCCESS);
+    EXPECT_EQ(stored, computed);
+  }
 }
 
 TEST(ReleaseImage, ImportsOnlyWindowsSystemDlls) {
