@@ -61,6 +61,38 @@ def plug(size=32):
     return px
 
 
+def indexed_bitmap_entry(px):
+    """The image as a bitmap of palette indexes (4 bits for up to 16 colours, else
+    8) with its transparency mask: exact for these drawings, whose pixels are
+    either opaque or clear, and a tenth of a 32-bit bitmap. Loaded without
+    decoding, unlike PNG, whose decoder costs a start of the setup time."""
+    size = len(px)
+    colours = sorted({p[:3] for row in px for p in row if p[3]})
+    if len(colours) > 256:
+        raise ValueError("too many colours for a palette")
+    bits = 4 if len(colours) <= 16 else 8
+    index = {c: i for i, c in enumerate(colours)}
+    header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, bits, 0, 0, 0, 0, len(colours), 0)
+    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in colours)
+    pixels = b""
+    mask = b""
+    for row in reversed(px):
+        indexes = [index[p[:3]] if p[3] else 0 for p in row]
+        if bits == 4:
+            indexes += [0] * (len(indexes) % 2)
+            line = bytes((indexes[i] << 4) | indexes[i + 1] for i in range(0, len(indexes), 2))
+        else:
+            line = bytes(indexes)
+        pixels += line + b"\0" * (-len(line) % 4)
+        clear = 0
+        for x, p in enumerate(row):
+            if not p[3]:
+                clear |= 1 << (size - 1 - x)
+        line = clear.to_bytes((size + 7) // 8, "big")
+        mask += line + b"\0" * (-len(line) % 4)
+    return header + palette + pixels + mask, bits
+
+
 def png_entry(px):
     """The image as PNG, which icons hold since Windows Vista: far smaller than a bitmap."""
     size = len(px)
@@ -75,12 +107,14 @@ def png_entry(px):
 
 
 def write_ico(path, images):
-    # Every size as PNG: a 32-pixel bitmap takes 4264 bytes, its PNG some 300.
-    blobs = [png_entry(px) for px in images]
+    # The sizes shown at 96 pixels per inch (16 and 32) and at 120 (24) as
+    # palette bitmaps, the larger ones as PNG, which is smaller still there.
+    entries = [indexed_bitmap_entry(px) if len(px) <= 32 else (png_entry(px), 32) for px in images]
+    blobs = [blob for blob, _ in entries]
     out = struct.pack("<HHH", 0, 1, len(blobs))
     offset = 6 + 16 * len(blobs)
-    for px, blob in zip(images, blobs):
-        out += struct.pack("<BBBBHHII", len(px) % 256, len(px) % 256, 0, 0, 1, 32, len(blob), offset)
+    for px, (blob, bits) in zip(images, entries):
+        out += struct.pack("<BBBBHHII", len(px) % 256, len(px) % 256, 0, 0, 1, bits, len(blob), offset)
         offset += len(blob)
     with open(path, "wb") as f:
         f.write(out + b"".join(blobs))
