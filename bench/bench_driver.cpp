@@ -82,17 +82,16 @@ struct Samples {
       memoryGrowth, setupEnd, bareEnd, sampleWelcomeMemory, welcomeMemory;
 };
 
-// One installation, timed: start to the visible wizard, Next to the finish
-// page (the copy), the private memory growth meanwhile, Finish to the end.
+// One installation, timed: Next to the finish page (the copy), the private
+// memory growth meanwhile, Finish to the end.
 void TimeSetup(const std::string& target, Samples& s) {
   ::DeleteFileA(target.c_str());
   double start = Now();
   Started setup = StartProgram(SetupExePath());
   HWND wizard = nullptr;
-  s.setupStart.push_back(SecondsUntil(start, [&] { return (wizard = VisibleWindow("TfrmInstall", setup.id)) != nullptr; }));
+  SecondsUntil(start, [&] { return (wizard = VisibleWindow("TfrmInstall", setup.id)) != nullptr; });
   HWND next = FindControl(wizard, kIdBtnNext);
   SIZE_T before = PrivateBytes(setup.process.Get());
-  s.welcomeMemory.push_back(static_cast<double>(before) / 1024);
   SIZE_T peak = before;
   start = Now();
   ClickButton(next);
@@ -112,12 +111,13 @@ void TimeSetup(const std::string& target, Samples& s) {
   s.setupEnd.push_back(SecondsUntil(start, [&] { return Ended(setup); }));
 }
 
-// Start to the visible wizard of the installer with the sample payload, closed again.
-void TimeSampleSetupStart(const std::string& exe, Samples& s) {
+// Start to the visible wizard of an installer into `starts`, its private bytes
+// then into `memory`; the installer is ended again.
+void TimeSetupStart(const std::string& exe, std::vector<double>& starts, std::vector<double>& memory) {
   double start = Now();
   Started setup = StartProgram(exe);
-  s.sampleSetupStart.push_back(SecondsUntil(start, [&] { return VisibleWindow("TfrmInstall", setup.id) != nullptr; }));
-  s.sampleWelcomeMemory.push_back(static_cast<double>(PrivateBytes(setup.process.Get())) / 1024);
+  starts.push_back(SecondsUntil(start, [&] { return VisibleWindow("TfrmInstall", setup.id) != nullptr; }));
+  memory.push_back(static_cast<double>(PrivateBytes(setup.process.Get())) / 1024);
   ::TerminateProcess(setup.process.Get(), 0);
   ::WaitForSingleObject(setup.process.Get(), 5000);
 }
@@ -189,8 +189,10 @@ int main(int argc, char** argv) {
   Samples s;
   // Interleaved, so that the machine's changing load falls on each side alike.
   for (int round = 0; round < rounds; ++round) {
+    // Both starts alike, one after the other, before this round's writes.
+    TimeSetupStart(sample, s.sampleSetupStart, s.sampleWelcomeMemory);
+    TimeSetupStart(SetupExePath(), s.setupStart, s.welcomeMemory);
     TimeSetup(target, s);
-    TimeSampleSetupStart(sample, s);
     TimeBareProgram(bare, s.bareStart, &s.bareEnd);
     TimeBareProgram(bareManifest, s.bareManifestStart, nullptr);
     TimeWriteLoop(payload, target, s);
