@@ -13,7 +13,7 @@ namespace std {
 
 void __throw_bad_alloc() { throw std::bad_alloc(); }
 
-void __throw_bad_array_new_length() { throw std::bad_alloc(); }
+void __throw_bad_array_new_length() { throw std::bad_array_new_length(); }
 
 void __throw_logic_error(const char* what) { throw fw::Exception(what); }
 
