@@ -4,6 +4,8 @@
 // sample payload>. The setup timed through
 // an installation is the one KELVARA_SETUP_UNDER_TEST names, built with the
 // payload file as FILE1; the host is registered in this prefix.
+// bench_driver starts <rounds> <bare_window.exe> <bare_window_manifest.exe>
+// <installer> times the starts alone.
 #include <windows.h>
 #include <psapi.h>
 
@@ -174,9 +176,27 @@ void Row(const char* what, const std::vector<double>& ours, const char* unit, do
               unit, b > 0 ? a / b : 0.0);
 }
 
+void PrintStartRows(const Samples& s) {
+  Row("start to visible wizard", s.sampleSetupStart, "ms", 1000, "bare window, same manifest", s.bareManifestStart);
+  Row("start to visible wizard", s.sampleSetupStart, "ms", 1000, "bare window program", s.bareStart);
+}
+
+int TimeStartsOnly(int rounds, const std::string& bare, const std::string& bareManifest, const std::string& setup) {
+  Samples s;
+  for (int round = 0; round < rounds; ++round) {
+    TimeSetupStart(setup, s.sampleSetupStart, s.sampleWelcomeMemory);
+    TimeBareProgram(bareManifest, s.bareManifestStart, nullptr);
+    TimeBareProgram(bare, s.bareStart, nullptr);
+  }
+  std::printf("Medians of %d interleaved rounds:\n", rounds);
+  PrintStartRows(s);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 6 && std::string(argv[1]) == "starts") return TimeStartsOnly(std::atoi(argv[2]), argv[3], argv[4], argv[5]);
   if (argc != 7) {
     std::fprintf(stderr,
                  "usage: bench_driver <rounds> <bare_window.exe> <bare_window_manifest.exe> <payload file> "
@@ -200,8 +220,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "round %d of %d done\n", round + 1, rounds);
   }
   std::printf("Medians of %d interleaved rounds:\n", rounds);
-  Row("start to visible wizard", s.sampleSetupStart, "ms", 1000, "bare window, same manifest", s.bareManifestStart);
-  Row("start to visible wizard", s.sampleSetupStart, "ms", 1000, "bare window program", s.bareStart);
+  PrintStartRows(s);
   Row("the same, carrying 128 MiB", s.setupStart, "ms", 1000, "carrying the sample", s.sampleSetupStart);
   Row("private bytes at the welcome page", s.welcomeMemory, "KiB", 1, "carrying the sample", s.sampleWelcomeMemory);
   std::printf("%-34s %10.0f KiB above the sample's\n", "  (128 MiB payload)",

@@ -5,8 +5,6 @@
 namespace fw {
 namespace {
 
-const char kControlProperty[] = "fw.Control";
-
 // The window procedure of each superclassed system class, by our class name:
 // a handful, so a list (a map would bring its own code in).
 struct BaseProc {
@@ -74,15 +72,17 @@ void TControl::RegisterClassOnce(const char* className, const char* baseClass) {
   ::RegisterClassExA(&wc);
 }
 
-void TControl::CreateHandle(const char* className, DWORD style, DWORD exStyle, HWND owner) {
+void TControl::CreateHandle(const char* className, DWORD style, DWORD exStyle, HWND owner, const RECT* placement) {
   baseProc_ = BaseProcOf(className);
   const TBounds& b = args_.Bounds;
   HWND parentWindow = parent_ ? parent_->Handle() : owner;
   if (parent_) style |= WS_CHILD | WS_CLIPSIBLINGS;
   if (args_.Visible && parent_) style |= WS_VISIBLE;
   HMENU id = parent_ ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(args_.Id)) : nullptr;
-  ::CreateWindowExA(exStyle, className, args_.Caption.c_str(), style, Scale(b.Left), Scale(b.Top),
-                    Scale(b.Width), Scale(b.Height), parentWindow, id, ::GetModuleHandleA(nullptr), this);
+  const RECT r = placement ? *placement : RECT{Scale(b.Left), Scale(b.Top), Scale(b.Left) + Scale(b.Width),
+                                                Scale(b.Top) + Scale(b.Height)};
+  ::CreateWindowExA(exStyle, className, args_.Caption.c_str(), style, r.left, r.top, r.right - r.left,
+                    r.bottom - r.top, parentWindow, id, ::GetModuleHandleA(nullptr), this);
   if (!handle_) throw Exception("Error creating window class " + std::string(className));
   ::SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(gdiFont_.Get()), FALSE);
   // Later siblings lie over earlier ones, as the layout stacks them.
@@ -90,20 +90,25 @@ void TControl::CreateHandle(const char* className, DWORD style, DWORD exStyle, H
 }
 
 TControl* TControl::FromHandle(HWND window) {
-  return static_cast<TControl*>(::GetPropA(window, kControlProperty));
+  // Every class of this library has our window procedure; its windows keep
+  // their control in the user data. (A window property would cost a round trip
+  // to the window server for each message under Wine.)
+  if (!window || ::GetClassLongPtrA(window, GCLP_WNDPROC) != reinterpret_cast<ULONG_PTR>(&TControl::WindowProc))
+    return nullptr;
+  return reinterpret_cast<TControl*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 
 LRESULT CALLBACK TControl::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
     auto* self = static_cast<TControl*>(create->lpCreateParams);
-    ::SetPropA(window, kControlProperty, self);
+    ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     self->handle_.Reset(window);
   }
   TControl* self = FromHandle(window);
   if (!self) return ::DefWindowProcA(window, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
-    ::RemovePropA(window, kControlProperty);
+    ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
     LRESULT result = self->CallBaseProc(message, wParam, lParam);
     self->handle_.Release();
     return result;
@@ -164,6 +169,10 @@ int TControl::Height() const {
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
+  // Reading the place costs nothing; moving a window to where it is costs a
+  // round of messages.
+  const RECT now = RectInParent(Handle());
+  if (now.left == left && now.top == top && now.right - now.left == width && now.bottom - now.top == height) return;
   ::SetWindowPos(Handle(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -90,7 +90,9 @@ class TControl {
  protected:
   TControl(TControl* parent, const TControlArgs& args);
   // Makes the window; `className` must have been registered by RegisterClassOnce.
-  void CreateHandle(const char* className, DWORD style, DWORD exStyle, HWND owner = nullptr);
+  // It takes the designed bounds, scaled, or the rectangle `placement` when given.
+  void CreateHandle(const char* className, DWORD style, DWORD exStyle, HWND owner = nullptr,
+                    const RECT* placement = nullptr);
 
   // Registers a class drawn by this library, or, with `baseClass`, one that
   // inherits a system class's behaviour (a superclass).

@@ -59,7 +59,9 @@ TForm::TForm(const char* className, const TControlArgs& args, const char* iconRe
                                                    ::GetSystemMetrics(SM_CXSMICON),
                                                    ::GetSystemMetrics(SM_CYSMICON), 0)));
   RegisterClassOnce(className);
-  CreateHandle(className, kFormStyle, kFormExStyle, Application.Handle());
+  // Made at its size and in its place, so that showing it moves nothing.
+  const RECT placement = CentredOnScreen(DesignedFrame(0));
+  CreateHandle(className, kFormStyle, kFormExStyle, Application.Handle(), &placement);
   // A window made on a monitor of another resolution than the screen's takes
   // that monitor's; its controls, made later, take the window's.
   const int monitorPixelsPerInch = WindowPixelsPerInch(Handle());
@@ -71,11 +73,22 @@ TForm::TForm(const char* className, const TControlArgs& args, const char* iconRe
 
 TForm::~TForm() = default;
 
-void TForm::SetClientHeightAsDesigned(int taller) {
+SIZE TForm::DesignedFrame(int taller) const {
   RECT frame{0, 0, Scale(Args().Bounds.Width), Scale(Args().Bounds.Height) + taller};
   ::AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
+  return SIZE{frame.right - frame.left, frame.bottom - frame.top};
+}
+
+RECT TForm::CentredOnScreen(SIZE size) {
+  const int left = (::GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2;
+  const int top = (::GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2;
+  return RECT{left, top, left + size.cx, top + size.cy};
+}
+
+void TForm::SetClientHeightAsDesigned(int taller) {
+  const SIZE frame = DesignedFrame(taller);
+  const int width = frame.cx;
+  const int height = frame.cy;
   RECT now{};
   ::GetWindowRect(Handle(), &now);
   if (now.right - now.left == width && now.bottom - now.top == height) return;
@@ -87,9 +100,8 @@ void TForm::SetClientHeightAsDesigned(int taller) {
 }
 
 void TForm::Show() {
-  int left = (::GetSystemMetrics(SM_CXSCREEN) - Width()) / 2;
-  int top = (::GetSystemMetrics(SM_CYSCREEN) - Height()) / 2;
-  ::SetWindowPos(Handle(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  const RECT centred = CentredOnScreen(SIZE{Width(), Height()});
+  SetBounds(centred.left, centred.top, Width(), Height());
   if (OnShow) OnShow();
   ::ShowWindow(Handle(), SW_SHOWNORMAL);
   ::SetForegroundWindow(Handle());

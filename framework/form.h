@@ -42,6 +42,9 @@ class TForm : public TControl {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // The window's outer size for the layout's client area at its resolution plus `taller` pixels.
+  SIZE DesignedFrame(int taller) const;
+  static RECT CentredOnScreen(SIZE size);
   void SelectNext(bool forward);
   void OnDpiChanged(int pixelsPerInch, const RECT& suggested);
   TButton* FindAccessKey(char key) const;
