@@ -115,6 +115,24 @@ TEST(DefaultExceptionHandler, AnExceptionFromAClickIsShownAndTheProgramGoesOn) {
   EXPECT_EQ(secondText, "Version 2.");
 }
 
+// Messages reach a control through its window; a window the library did not
+// make leads to no control, whatever its user data holds.
+TEST(Control, AWindowLeadsToItsControlOnlyWhenTheLibraryMadeIt) {
+  EnsureApplication();
+  fw::TForm form("TTestForm", Args({0, 0, 200, 100}, "Test"), "NOICON");
+  fw::TButton button(&form, Args({10, 10, 80, 25}, "Go"));
+  EXPECT_EQ(fw::TControl::FromHandle(form.Handle()), &form);
+  EXPECT_EQ(fw::TControl::FromHandle(button.Handle()), &button);
+
+  HWND foreign = ::CreateWindowExA(0, "BUTTON", "Other", WS_CHILD, 0, 0, 10, 10, form.Handle(), nullptr,
+                                   ::GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(foreign, nullptr);
+  ::SetWindowLongPtrA(foreign, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&button));
+  EXPECT_EQ(fw::TControl::FromHandle(foreign), nullptr);
+  EXPECT_EQ(fw::TControl::FromHandle(nullptr), nullptr);
+  ::DestroyWindow(foreign);
+}
+
 // A thread whose body asks the main thread for calls and records where they ran.
 class RecordingThread : public fw::TThread {
  public:
