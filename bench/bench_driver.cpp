@@ -200,7 +200,8 @@ int main(int argc, char** argv) {
   if (argc != 7) {
     std::fprintf(stderr,
                  "usage: bench_driver <rounds> <bare_window.exe> <bare_window_manifest.exe> <payload file> "
-                 "<host folder> <sample installer>\n");
+                 "<host folder> <sample installer>\n"
+                 "       bench_driver starts <rounds> <bare_window.exe> <bare_window_manifest.exe> <installer>\n");
     return 2;
   }
   const int rounds = std::atoi(argv[1]);

@@ -101,7 +101,7 @@ void TForm::SetClientHeightAsDesigned(int taller) {
 
 void TForm::Show() {
   const RECT centred = CentredOnScreen(SIZE{Width(), Height()});
-  SetBounds(centred.left, centred.top, Width(), Height());
+  SetBounds(centred.left, centred.top, centred.right - centred.left, centred.bottom - centred.top);
   if (OnShow) OnShow();
   ::ShowWindow(Handle(), SW_SHOWNORMAL);
   ::SetForegroundWindow(Handle());
