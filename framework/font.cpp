@@ -1,5 +1,7 @@
 #include "framework/font.h"
 
+#include <utility>
+
 namespace fw {
 
 int ScreenPixelsPerInch() {
@@ -25,7 +27,9 @@ int ScaleForDpi(int designPixels, int pixelsPerInch) {
   return ::MulDiv(designPixels, pixelsPerInch, kDesignPixelsPerInch);
 }
 
-UniqueGdiObject CreateGdiFont(const TFont& font, int pixelsPerInch) {
+namespace {
+
+LOGFONTA LogicalFont(const TFont& font, int pixelsPerInch) {
   LOGFONTA lf{};
   // A negative height asks for the character height, not the cell height.
   lf.lfHeight = -ScaleForDpi(font.Height, pixelsPerInch);
@@ -37,7 +41,40 @@ UniqueGdiObject CreateGdiFont(const TFont& font, int pixelsPerInch) {
   lf.lfQuality = DEFAULT_QUALITY;
   lf.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
   lstrcpynA(lf.lfFaceName, font.Name.c_str(), LF_FACESIZE);
-  return UniqueGdiObject(::CreateFontIndirectA(&lf));
+  return lf;
+}
+
+// Whether the font mapper made a GDI font of a raster face.
+bool IsRaster(HGDIOBJ font) {
+  WindowDc screen(nullptr);
+  ScopedSelect select(screen.Dc(), font);
+  TEXTMETRICA metrics{};
+  return ::GetTextMetricsA(screen.Dc(), &metrics) && (metrics.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE)) == 0;
+}
+
+}  // namespace
+
+const char* ScalableFaceOf(const char* face) {
+  return ::lstrcmpiA(face, "MS Sans Serif") == 0 ? "Microsoft Sans Serif" : nullptr;
+}
+
+bool DrawsWithScalableTwin(bool faceIsRaster, int pixelsPerInch) {
+  return faceIsRaster && pixelsPerInch != kDesignPixelsPerInch;
+}
+
+UniqueGdiObject CreateGdiFont(const TFont& font, int pixelsPerInch) {
+  LOGFONTA lf = LogicalFont(font, pixelsPerInch);
+  UniqueGdiObject designed(::CreateFontIndirectA(&lf));
+  const char* twin = ScalableFaceOf(font.Name.c_str());
+  // At the design's resolution the font mapper is asked nothing more.
+  const bool outsideDesign = pixelsPerInch != kDesignPixelsPerInch;
+  if (!twin || !designed || !DrawsWithScalableTwin(outsideDesign && IsRaster(designed.Get()), pixelsPerInch))
+    return designed;
+  lstrcpynA(lf.lfFaceName, twin, LF_FACESIZE);
+  // Where the twin is not installed under its name (Wine maps it to a
+  // scalable face of its own), the font mapper's scalable stand-in serves as well.
+  UniqueGdiObject scalable(::CreateFontIndirectA(&lf));
+  return scalable && !IsRaster(scalable.Get()) ? std::move(scalable) : std::move(designed);
 }
 
 }  // namespace fw

@@ -31,7 +31,17 @@ int WindowPixelsPerInch(HWND window);
 // Scales a length given for 96 pixels per inch to `pixelsPerInch`; exact at 96.
 int ScaleForDpi(int designPixels, int pixelsPerInch);
 
-// A GDI font for `font`, its height scaled to `pixelsPerInch`.
+// The scalable face of the same design as the raster face `face` (as
+// "Microsoft Sans Serif" is of "MS Sans Serif"); null for any other face.
+const char* ScalableFaceOf(const char* face);
+
+// Whether a font of the layout is drawn with its face's scalable twin: a
+// raster face comes in a few heights only, so outside the design's resolution
+// it would not grow with the layout. At 96 pixels per inch the layout's face stays.
+bool DrawsWithScalableTwin(bool faceIsRaster, int pixelsPerInch);
+
+// A GDI font for `font`, its height scaled to `pixelsPerInch`; in the scalable
+// twin of its face where that is installed and DrawsWithScalableTwin says so.
 UniqueGdiObject CreateGdiFont(const TFont& font, int pixelsPerInch);
 
 }  // namespace fw

@@ -69,15 +69,40 @@ install_demo_host() {
 # Usage: start_wine_session <desktop keeper> [loader, wine64 by default].
 start_wine_session() {
   local wine=${2:-$(wine64_loader)}
+  launch_wine_session "$@"
+  on_exit "WINEDEBUG=-all '$(dirname "$wine")/wineserver' -k 2>/dev/null || true"
+}
+
+launch_wine_session() {
+  local wine=${2:-$(wine64_loader)}
   # A server still running (for a program that just ended) must end first.
   WINEDEBUG=-all "$(dirname "$wine")/wineserver" -w
-  WINEDEBUG=-all "$(dirname "$wine")/wineserver" -p
-  on_exit "WINEDEBUG=-all '$(dirname "$wine")/wineserver' -k 2>/dev/null || true"
+  WINEDEBUG=-all "$(dirname "$wine")/wineserver" -p </dev/null >/dev/null 2>&1
   WINEDEBUG=-all "$wine" "$1" </dev/null >/dev/null 2>&1 &
   for _ in $(seq 100); do
     pgrep -f 'explorer.exe /desktop' >/dev/null && break
     sleep 0.1
   done
+}
+
+# Ends the wine64 session in $WINEPREFIX and starts another at a screen
+# resolution of $2 pixels per inch (the default, 96, when empty). As Windows
+# does at a log-on, Wine gives a session's monitor the resolution set when the
+# session starts; a program that declares per-monitor awareness, as the setup
+# does, follows the monitor's.
+# Usage: restart_wine_session <desktop keeper> [pixels per inch].
+restart_wine_session() {
+  local keeper=$1 ppi=${2:-} wine
+  wine=$(wine64_loader)
+  if [ -n "$ppi" ]; then
+    WINEDEBUG=-all "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$ppi" /f \
+      </dev/null >/dev/null 2>&1
+  else
+    WINEDEBUG=-all "$wine" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f </dev/null >/dev/null 2>&1 || true
+  fi
+  # The server writes the registry out as it ends.
+  WINEDEBUG=-all "$(dirname "$wine")/wineserver" -k 2>/dev/null || true
+  launch_wine_session "$keeper" "$wine"
 }
 
 # Makes the Wine prefix at $WINEPREFIX once, quietly, without Mono or Gecko.
@@ -110,29 +135,39 @@ on_exit() {
 # through qemu's user-mode emulation of i386.
 release32_packages=(g++-mingw-w64-i686-posix wine32:i386)
 
-# qemu 10, from Debian's backports. Under bookworm's own qemu 7.2 each start of
-# a 32-bit Wine program takes one to two minutes: Wine reserves its address
-# space in 64 KiB steps (some 65,000 mmap and munmap calls), each of them slow
-# there. qemu 10 starts one in under a second.
+# qemu 10: Debian's own from Debian 13 on, its backports' on Debian 12. Under
+# bookworm's own qemu 7.2 each start of a 32-bit Wine program takes one to two
+# minutes: Wine reserves its address space in 64 KiB steps (some 65,000 mmap
+# and munmap calls), each of them slow there. qemu 10 starts one in under a second.
 qemu_minimum_version=1:10
 install_release32_dependencies() {
-  local added=0
+  local added=0 codename
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     dpkg --add-architecture i386
     added=1
   fi
-  if [ "$(. /etc/os-release && echo "$VERSION_CODENAME")" = bookworm ] &&
+  if [ "$codename" = bookworm ] &&
      ! grep -rqs bookworm-backports /etc/apt/sources.list /etc/apt/sources.list.d; then
     echo "deb http://deb.debian.org/debian bookworm-backports main" >/etc/apt/sources.list.d/bookworm-backports.list
     added=1
   fi
   ((added)) && apt-get update -q >/dev/null
   install_packages "${release32_packages[@]}"
-  if ! dpkg --compare-versions "$(dpkg-query -W -f='${Version}' qemu-user 2>/dev/null)" ge "$qemu_minimum_version"; then
-    echo "Installing qemu-user from bookworm-backports"
-    # Without its recommended binfmt package: the emulation is registered only while the stage runs.
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends -t bookworm-backports qemu-user >/dev/null
+  if ! qemu_is_recent; then
+    if [ "$codename" = bookworm ]; then
+      echo "Installing qemu-user from bookworm-backports"
+      # Without its recommended binfmt package: the emulation is registered only while the stage runs.
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends -t bookworm-backports qemu-user >/dev/null
+    else
+      install_packages qemu-user
+    fi
   fi
+  qemu_is_recent || { echo "qemu-user $qemu_minimum_version or later is needed; $codename offers none" >&2; return 1; }
+}
+
+qemu_is_recent() {
+  dpkg --compare-versions "$(dpkg-query -W -f='${Version}' qemu-user 2>/dev/null)" ge "$qemu_minimum_version"
 }
 
 # Builds what the 32-bit stage runs besides the release: the release's sources
@@ -179,4 +214,91 @@ disable_i386_emulation() {
   if [ -e "$binfmt_folder/$binfmt_entry" ]; then
     echo -1 >"$binfmt_folder/$binfmt_entry"
   fi
+}
+
+# The Debian releases the project runs on, by number: this machine's, and the
+# other one, whose root scripts/test-other-release makes with debootstrap.
+debian_release() {
+  (. /etc/os-release && echo "$VERSION_ID")
+}
+
+other_debian_release() {
+  case $(debian_release) in
+    12) echo 13 ;;
+    13) echo 12 ;;
+    *) echo "This is Debian $(debian_release); the tests know Debian 12 and 13" >&2; return 1 ;;
+  esac
+}
+
+debian_codename() {
+  case $1 in
+    12) echo bookworm ;;
+    13) echo trixie ;;
+  esac
+}
+
+# Where the root of Debian release $1 is kept between runs.
+release_root() {
+  echo "/var/tmp/kelvara-roots/debian-$1"
+}
+
+# Makes a root of Debian release $1 in $2 with debootstrap, unless one was
+# made there whole. A root whose making was interrupted is made again.
+make_release_root() {
+  local release=$1 target=$2
+  [ -f "$target/.made" ] && return 0
+  unmount_release_root "$target"
+  # Never into a mount that may still be there: never the machine's /dev.
+  rm -rf --one-file-system "$target"
+  mkdir -p "$(dirname "$target")"
+  echo "Making a Debian $release root in $target"
+  if ! debootstrap --variant=minbase "$(debian_codename "$release")" "$target" >"$target.log" 2>&1; then
+    tail -n 20 "$target.log" >&2
+    return 1
+  fi
+  touch "$target/.made"
+}
+
+# What a program run in the root $1 needs of the machine: /proc, /sys, /dev,
+# the X displays' sockets (display numbers are machine-wide) and the name servers.
+mount_release_root() {
+  local target=$1
+  unmount_release_root "$target"
+  mount -t proc proc "$target/proc"
+  mount -t sysfs sysfs "$target/sys"
+  mount --rbind /dev "$target/dev"
+  mount --make-rslave "$target/dev"
+  mkdir -p -m 1777 /tmp/.X11-unix "$target/tmp/.X11-unix"
+  mount --bind /tmp/.X11-unix "$target/tmp/.X11-unix"
+  cp /etc/resolv.conf "$target/etc/resolv.conf"
+}
+
+# Unmounts everything mounted inside the root $1, the deepest first.
+unmount_release_root() {
+  local target=$1 mount
+  awk -v root="$target/" 'index($5, root) == 1 { print $5 }' /proc/self/mountinfo | sort -r |
+    while read -r mount; do
+      umount "$mount" 2>/dev/null || umount -l "$mount"
+    done
+}
+
+# Runs one stage of a script: its name, then the command. Prints the stage's
+# time as it ends; its status is the command's.
+stage_times=()
+run_stage() {
+  local name=$1 started status=0 took
+  shift
+  started=$(date +%s)
+  echo "=== $name"
+  "$@" || status=$?
+  took=$(($(date +%s) - started))
+  stage_times+=("$name: $((took / 60)) min $((took % 60)) s, $( ((status)) && echo "FAILED" || echo passed)")
+  echo "=== ${stage_times[-1]}"
+  return $status
+}
+
+print_stage_times() {
+  local line
+  echo "Stages:"
+  for line in "${stage_times[@]}"; do echo "  $line"; done
 }

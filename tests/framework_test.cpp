@@ -1,5 +1,6 @@
 // The class library the wizard is built on: the default exception handler, the
-// thread class's calls to the main thread, the registry object and the gauge.
+// thread class's calls to the main thread, the registry object, the gauge and
+// the layout's fonts.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +9,7 @@
 
 #include "framework/application.h"
 #include "framework/controls.h"
+#include "framework/font.h"
 #include "framework/form.h"
 #include "framework/gauge.h"
 #include "framework/registry.h"
@@ -331,6 +333,77 @@ TEST_F(RegistryTest, OpenKeyCreatesOnlyWhenAsked) {
   EXPECT_FALSE(registry.OpenKey(std::string(kKey) + "\\Missing", false));
   registry.SetAccess(KEY_ALL_ACCESS);
   EXPECT_TRUE(registry.OpenKey(std::string(kKey) + "\\Missing", true));
+}
+
+// What the font mapper made of a GDI font.
+struct RealizedFace {
+  std::string face;
+  bool raster = false;
+  int characterHeight = 0;
+};
+
+RealizedFace Realize(const fw::UniqueGdiObject& font) {
+  fw::WindowDc screen(nullptr);
+  fw::ScopedSelect select(screen.Dc(), font.Get());
+  TEXTMETRICA metrics{};
+  ::GetTextMetricsA(screen.Dc(), &metrics);
+  char face[LF_FACESIZE] = "";
+  ::GetTextFaceA(screen.Dc(), LF_FACESIZE, face);
+  return {face, (metrics.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE)) == 0,
+          static_cast<int>(metrics.tmHeight - metrics.tmInternalLeading)};
+}
+
+TEST(LayoutFonts, ARasterFaceGivesWayToItsScalableTwinOnlyOutsideTheDesignResolution) {
+  EXPECT_STREQ(fw::ScalableFaceOf("MS Sans Serif"), "Microsoft Sans Serif");
+  EXPECT_STREQ(fw::ScalableFaceOf("ms sans serif"), "Microsoft Sans Serif");
+  EXPECT_EQ(fw::ScalableFaceOf("Tahoma"), nullptr);
+  EXPECT_EQ(fw::ScalableFaceOf("Microsoft Sans Serif"), nullptr);
+  struct Case {
+    bool raster;
+    int pixelsPerInch;
+    bool twin;
+  } cases[] = {{true, 96, false}, {true, 120, true}, {true, 144, true}, {true, 240, true},
+               {false, 96, false}, {false, 144, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(fw::DrawsWithScalableTwin(c.raster, c.pixelsPerInch), c.twin) << c.raster << " at " << c.pixelsPerInch;
+}
+
+// Each font of the wizard's layout, as this system draws it: at 96 pixels per
+// inch the face the layout names, as the font mapper gives it; at every other
+// resolution a scalable face at the scaled character height.
+TEST(LayoutFonts, EveryFontOfTheLayoutGrowsWithTheResolution) {
+  struct Font {
+    const char* name;
+    int height;
+    bool bold, italic;
+  } fonts[] = {{"MS Sans Serif", 11, false, false}, {"MS Sans Serif", 11, true, false},
+               {"MS Sans Serif", 12, true, false}, {"MS Sans Serif", 19, true, false},
+               {"Tahoma", 19, true, true}};
+  for (const Font& f : fonts) {
+    fw::TFont font;
+    font.Name = f.name;
+    font.Height = f.height;
+    font.Bold = f.bold;
+    font.Italic = f.italic;
+    for (int ppi : {96, 120, 144, 168, 192, 240}) {
+      SCOPED_TRACE(std::string(f.name) + " " + std::to_string(f.height) + (f.bold ? " bold" : "") + " at " +
+                   std::to_string(ppi));
+      const RealizedFace drawn = Realize(fw::CreateGdiFont(font, ppi));
+      if (ppi == fw::kDesignPixelsPerInch) {
+        LOGFONTA asNamed{};
+        asNamed.lfHeight = -f.height;
+        asNamed.lfWeight = f.bold ? FW_BOLD : FW_NORMAL;
+        asNamed.lfItalic = f.italic;
+        asNamed.lfCharSet = DEFAULT_CHARSET;
+        lstrcpynA(asNamed.lfFaceName, f.name, LF_FACESIZE);
+        EXPECT_EQ(drawn.face, Realize(fw::UniqueGdiObject(::CreateFontIndirectA(&asNamed))).face);
+      } else {
+        EXPECT_FALSE(drawn.raster) << drawn.face;
+        // A scalable face rounds its character height within a pixel; a raster one stays at its few sizes.
+        EXPECT_NEAR(drawn.characterHeight, fw::ScaleForDpi(f.height, ppi), 1) << drawn.face;
+      }
+    }
+  }
 }
 
 }  // namespace

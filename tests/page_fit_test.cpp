@@ -1,7 +1,8 @@
 // Every page of the real setup at every resolution from 96 to 240 pixels per
 // inch: the page text whole inside its box, every control inside the window
 // and clear of the others, the window centred. One run per host state and
-// resolution goes through the pages that state leads to.
+// resolution goes through the pages that state leads to; each resolution's
+// runs take place in a session at it.
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -61,12 +62,8 @@ class EveryPageFitsTest : public ::testing::TestWithParam<std::tuple<HostState, 
 };
 
 TEST_P(EveryPageFitsTest, TheTextIsWholeAndTheControlsInsideAndApart) {
-  std::unique_ptr<Wizard> started;
-  {
-    ScreenResolutionSetting resolution(ppi_);
-    started = std::make_unique<Wizard>(FolderFromEnvironment("KELVARA_SCREENSHOTS"));
-  }
-  Wizard& wizard = *started;
+  ASSERT_TRUE(SessionAt(ppi_));
+  Wizard wizard(FolderFromEnvironment("KELVARA_SCREENSHOTS"));
   ASSERT_TRUE(wizard.Shown());
   ExpectFits(wizard, WelcomePage(), ppi_);
 
@@ -95,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(HostState::kMissing, HostState::kTooOld, HostState::kReady),
                        ::testing::Values(96, 120, 144, 168, 192, 240)),
     [](const ::testing::TestParamInfo<std::tuple<HostState, int>>& info) {
-      return std::string(Name(std::get<0>(info.param))) + "_" + std::to_string(std::get<1>(info.param)) + "dpi";
+      return std::string(Name(std::get<0>(info.param))) + ResolutionName(std::get<1>(info.param));
     });
 
 }  // namespace

@@ -16,12 +16,11 @@ namespace {
 
 constexpr int kForm = 0;
 
-// A running setup's wizard, started at a screen resolution of `pixelsPerInch`.
+// A running setup's wizard.
 class StartedWizard {
  public:
-  explicit StartedWizard(int pixelsPerInch) {
+  StartedWizard() {
     EndStraySetups();
-    ScreenResolutionSetting resolution(pixelsPerInch);
     setup_ = std::make_unique<InstallerProcess>(InstallerProcess::Start());
     wizard_ = WaitForWizard(setup_->Id());
   }
@@ -42,7 +41,7 @@ class WizardWindowTest : public ::testing::Test {
   void SetUp() override { ASSERT_NE(wizard_, nullptr); }
   HWND Control(int id) const { return id == kForm ? wizard_ : FindControl(wizard_, id); }
 
-  StartedWizard started_{96};
+  StartedWizard started_;
   InstallerProcess* setup_ = &started_.Setup();
   HWND wizard_ = started_.Wizard();
 };
@@ -56,12 +55,16 @@ void SaveScreenshot(HWND window, const std::string& name) {
   SaveBitmap(CaptureFromScreen(window, true), folder + "\\" + name + ".bmp");
 }
 
-// The layout at 96 pixels per inch, and scaled at 120 and 144: fonts,
-// controls, the window, the centred caption and the page text.
-class WizardLayoutTest : public ::testing::TestWithParam<int> {};
+// The layout at 96 pixels per inch, and scaled at every other resolution:
+// fonts, controls, the window, the centred caption and the page text. Each
+// resolution's cases run in a session at it.
+class WizardLayoutTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { ASSERT_TRUE(SessionAt(GetParam())); }
+};
 
 TEST_P(WizardLayoutTest, EveryControlTheWindowAndTheCaptionAreLaidOutAsDesigned) {
-  StartedWizard started(GetParam());
+  StartedWizard started;
   ASSERT_NE(started.Wizard(), nullptr);
   ExpectWizardLayout(started.Wizard(), GetParam());
   LONG style = ::GetWindowLongA(started.Wizard(), GWL_STYLE);
@@ -78,7 +81,7 @@ TEST_P(WizardLayoutTest, EveryControlTheWindowAndTheCaptionAreLaidOutAsDesigned)
 }
 
 TEST_P(WizardLayoutTest, WelcomeTextIsDrawnJustifiedInThePanelAndReadableAsItsText) {
-  StartedWizard started(GetParam());
+  StartedWizard started;
   ASSERT_NE(started.Wizard(), nullptr);
   HWND pb = FindControl(started.Wizard(), kIdPb);
   EXPECT_EQ(WindowText(pb), kWelcomeText);
@@ -94,7 +97,8 @@ TEST_P(WizardLayoutTest, WelcomeTextIsDrawnJustifiedInThePanelAndReadableAsItsTe
   EXPECT_GT(DifferingPixels(shown, blank), 500);
 }
 
-INSTANTIATE_TEST_SUITE_P(PixelsPerInch, WizardLayoutTest, ::testing::Values(96, 120, 144));
+INSTANTIATE_TEST_SUITE_P(Screen, WizardLayoutTest, ::testing::Values(96, 120, 144, 168, 192, 240),
+                         [](const ::testing::TestParamInfo<int>& info) { return "At" + ResolutionName(info.param); });
 
 TEST_F(WizardWindowTest, LaterControlsLieOverEarlierOnes) {
   auto ids = [](const std::vector<HWND>& windows) {

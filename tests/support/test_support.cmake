@@ -27,6 +27,12 @@ function(add_test_support setup_exe setup_payload large_exe large_payload releas
     ${support}/wizard_layout.cpp
     ${support}/wizard_driver.cpp)
   target_link_libraries(test_support PUBLIC gtest setup_core)
+  # Every test program and driver reads the wizard's windows in the pixels the
+  # user sees (a manifest resource, linked into each program that uses the helpers).
+  set(manifest_rc ${CMAKE_CURRENT_BINARY_DIR}/dpi_aware.rc)
+  file(WRITE ${manifest_rc} "1 24 \"${support}/dpi_aware.manifest\"\n")
+  target_sources(test_support INTERFACE ${manifest_rc})
+  set_source_files_properties(${manifest_rc} PROPERTIES OBJECT_DEPENDS ${support}/dpi_aware.manifest)
   target_compile_definitions(test_support PUBLIC
     KELVARA_SETUP_EXE="${setup_exe}"
     KELVARA_SETUP_PAYLOAD="${setup_payload}"

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "framework/font.h"
 #include "framework/handles.h"
 #include "resources/install_form_ids.h"
 #include "tests/support/windows_under_test.h"
@@ -12,14 +13,17 @@ namespace testing_support {
 namespace {
 
 constexpr int kForm = 0;
-const char kDesktopKey[] = "Control Panel\\Desktop";
 
-// The size of `text` in a font of the layout, at `pixelsPerInch`.
+// The extent of `text` in the font the layout names, as the library draws it
+// at `pixelsPerInch` (framework_test checks which face that is).
 SIZE TextSize(const char* face, int height, bool bold, bool italic, const std::string& text,
               int pixelsPerInch) {
-  fw::UniqueGdiObject font(::CreateFontA(-::MulDiv(height, pixelsPerInch, 96), 0, 0, 0,
-                                         bold ? FW_BOLD : FW_NORMAL, italic, 0, 0, DEFAULT_CHARSET, 0, 0,
-                                         0, 0, face));
+  fw::TFont layoutFont;
+  layoutFont.Name = face;
+  layoutFont.Height = height;
+  layoutFont.Bold = bold;
+  layoutFont.Italic = italic;
+  fw::UniqueGdiObject font = fw::CreateGdiFont(layoutFont, pixelsPerInch);
   fw::WindowDc screen(nullptr);
   fw::ScopedSelect select(screen.Dc(), font.Get());
   RECT r{0, 0, 0, 0};
@@ -110,13 +114,13 @@ void ExpectWizardLayout(HWND wizard, int pixelsPerInch) {
   ExpectCaptionAndPictureCentred(wizard, pixelsPerInch);
 }
 
-ScreenResolutionSetting::ScreenResolutionSetting(int pixelsPerInch) {
-  DWORD value = static_cast<DWORD>(pixelsPerInch);
-  ::RegSetKeyValueA(HKEY_CURRENT_USER, kDesktopKey, "LogPixels", REG_DWORD, &value, sizeof(value));
+::testing::AssertionResult SessionAt(int pixelsPerInch) {
+  const int screen = fw::ScreenPixelsPerInch();
+  if (screen == pixelsPerInch) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the session's screen is at " << screen << " pixels per inch, the case's at "
+                                       << pixelsPerInch << ": run the ctest entry named for it";
 }
 
-ScreenResolutionSetting::~ScreenResolutionSetting() {
-  ::RegDeleteKeyValueA(HKEY_CURRENT_USER, kDesktopKey, "LogPixels");
-}
+std::string ResolutionName(int pixelsPerInch) { return "_" + std::to_string(pixelsPerInch) + "dpi"; }
 
 }  // namespace testing_support

@@ -3,7 +3,10 @@
 // size, and the picture and caption centred together, at a given resolution.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
+
+#include <string>
 
 namespace testing_support {
 
@@ -11,14 +14,12 @@ namespace testing_support {
 // layout scaled to `pixelsPerInch`; failures are reported as test failures.
 void ExpectWizardLayout(HWND wizard, int pixelsPerInch);
 
-// Sets the screen resolution that Wine gives programs started from now on
-// (the user's LogPixels), and puts the default back when it goes.
-class ScreenResolutionSetting {
- public:
-  explicit ScreenResolutionSetting(int pixelsPerInch);
-  ~ScreenResolutionSetting();
-  ScreenResolutionSetting(const ScreenResolutionSetting&) = delete;
-  ScreenResolutionSetting& operator=(const ScreenResolutionSetting&) = delete;
-};
+// Whether this session's screen is at `pixelsPerInch`: a case for a
+// resolution runs in a session at it (support/at_resolution.sh, the ctest
+// entries named for it).
+::testing::AssertionResult SessionAt(int pixelsPerInch);
+
+// The name of a case for a resolution, as the ctest entries select it: "_144dpi".
+std::string ResolutionName(int pixelsPerInch);
 
 }  // namespace testing_support
