@@ -205,6 +205,11 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DPICHANGED:
       OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
+    case WM_QUERYENDSESSION:
+      return OnQueryEndSession ? OnQueryEndSession() : TRUE;
+    case WM_ENDSESSION:
+      if (OnEndSession) OnEndSession(wParam != FALSE);
+      return 0;
     default:
       break;
   }

@@ -37,6 +37,12 @@ class TForm : public TControl {
   // Runs after the window was laid out again for another monitor's resolution.
   std::function<void()> OnPixelsPerInchChanged;
   std::function<void(bool& canClose)> OnCloseQuery;
+  // Windows asks whether the session may end (a shutdown or a log-off); true
+  // lets it end. Without a handler it may.
+  std::function<bool()> OnQueryEndSession;
+  // The session ends now (true: the process is ended as soon as this returns)
+  // or goes on after all (false).
+  std::function<void(bool ending)> OnEndSession;
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

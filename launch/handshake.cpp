@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "framework/ansi_text.h"
+
 namespace {
 // 51 attempts 100 ms apart: about 5.1 seconds for the copy to show itself.
 constexpr int kMaxFailedAttempts = 50;
@@ -25,9 +27,8 @@ WaitOutcome OutcomeOfOpenAttempt(bool opened, DWORD lastError, int attempts) {
   return attempts + 1 > kMaxFailedAttempts ? WaitOutcome::kGiveUp : WaitOutcome::kKeepWaiting;
 }
 
-std::string WithTrailingBackslash(const std::string& directory) {
-  if (!directory.empty() && directory.back() == '\\') return directory;
-  return directory + "\\";
+std::string WithTrailingBackslash(const std::string& directory, UINT codePage) {
+  return fw::EndsWithBackslash(directory, codePage) ? directory : directory + "\\";
 }
 
 bool WizardAlreadyRuns(bool opened, DWORD lastError) { return opened || lastError == ERROR_ACCESS_DENIED; }

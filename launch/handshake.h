@@ -46,5 +46,6 @@ bool WizardAlreadyRuns(bool opened, DWORD lastError);
 // The programs folder with a trailing backslash and the probe folder's name.
 std::string ProbePath(const std::string& programFilesDir);
 
-// `directory` with a trailing backslash added when it has none.
-std::string WithTrailingBackslash(const std::string& directory);
+// `directory` with a trailing backslash added when its last character, in
+// code page `codePage` (the system's by default), is not one.
+std::string WithTrailingBackslash(const std::string& directory, UINT codePage = CP_ACP);

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "framework/ansi_text.h"
 #include "framework/handles.h"
 #include "launch/handshake.h"
 #include "resources/install_form_ids.h"
@@ -113,7 +114,12 @@ ExitCode HandOverToElevatedCopy() {
 std::string GetProgramFilesDir() {
   char buffer[kFolderBufferLength] = {};
   ::SHGetSpecialFolderPathA(::GetDesktopWindow(), buffer, CSIDL_PROGRAM_FILES, FALSE);
-  return std::string(buffer);
+  // A folder whose name the system's code page cannot hold reads as another
+  // folder's (a look-alike): the probe would be made there. Such a folder is
+  // taken as none found, so the wizard runs in this process.
+  wchar_t stored[kFolderBufferLength] = {};
+  ::SHGetSpecialFolderPathW(::GetDesktopWindow(), stored, CSIDL_PROGRAM_FILES, FALSE);
+  return fw::IsExactly(buffer, stored) ? std::string(buffer) : std::string();
 }
 
 ExitCode RelaunchElevated(const std::function<ExitCode()>& runWizard) {

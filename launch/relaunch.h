@@ -10,7 +10,8 @@
 // The programs folder found at start; it serves only the probe.
 extern std::string ProgramFilesDir;
 
-// The machine-wide programs folder, never created; empty when the system has none.
+// The machine-wide programs folder, never created; empty when the system has
+// none, or when the system's code page cannot hold its name.
 std::string GetProgramFilesDir();
 
 // The hand-over through "PLUGINSETUP" and "SETUPPLUGIN": a first launch starts

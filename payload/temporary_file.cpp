@@ -1,5 +1,7 @@
 #include "payload/temporary_file.h"
 
+#include "framework/ansi_text.h"
+
 namespace {
 
 // The last characters of the temporary names, in the order they are taken.
@@ -82,20 +84,16 @@ void RemoveSpares(const std::string& target) {
 
 }  // namespace
 
-std::string TemporaryPathFor(const std::string& target, int index) {
+std::string TemporaryPathFor(const std::string& target, int index, UINT codePage) {
   if (index < 0 || index >= kTemporaryNames) return std::string();
-  // A target naming a folder gets its temporary name appended.
-  const bool append = target.empty() || target.back() == '\\';
-  const char own = append ? '\0' : target.back();
+  // A target naming a folder gets its temporary name appended; otherwise its
+  // last character, one byte or two, gives way to the ending.
+  const bool append = target.empty() || fw::EndsWithBackslash(target, codePage);
+  const size_t last = append ? target.size() : fw::LastCharacterStart(target, codePage);
+  const char own = last + 1 == target.size() ? target[last] : '\0';
   for (const char* ending = kEndings; *ending; ++ending) {
     if (*ending == own || index-- != 0) continue;
-    std::string path = target;
-    if (append) {
-      path += *ending;
-    } else {
-      path.back() = *ending;
-    }
-    return path;
+    return target.substr(0, last) + *ending;
   }
   return std::string();
 }

@@ -13,8 +13,10 @@
 // to '~' for the first (`index` 0), then to '_', '!', '#', '$', '%', '&' and '='
 // for the spares, each skipped when the target itself ends with it, up to
 // kTemporaryNames names: "Kelvmark.plgn" is written as "Kelvmark.plg~", its
-// spares are "Kelvmark.plg_" to "Kelvmark.plg&". Empty past the last.
-std::string TemporaryPathFor(const std::string& target, int index = 0);
+// spares are "Kelvmark.plg_" to "Kelvmark.plg&". The target is read by
+// characters of code page `codePage` (the system's by default): a double-byte
+// last character gives way whole. Empty past the last.
+std::string TemporaryPathFor(const std::string& target, int index = 0, UINT codePage = CP_ACP);
 
 // How many names TemporaryPathFor gives for any target.
 constexpr int kTemporaryNames = 7;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "framework/handles.h"
 #include "launch/exit_codes.h"
@@ -363,6 +364,136 @@ TEST_P(FullDiskTest, ShowsTheSystemsTextAndLeavesTheEarlierPluginOrNone) {
 INSTANTIATE_TEST_SUITE_P(EarlierPlugin, FullDiskTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "WithEarlier" : "WithoutEarlier");
+                         });
+
+// The session ends, as Windows ends it: WM_QUERYENDSESSION to the window,
+// then WM_ENDSESSION saying it ends, then the process is ended. While the
+// copy runs the setup refuses, and when the end comes all the same it stops
+// the copy and removes its unfinished file before it returns; on the other
+// pages it agrees at once, with no box. An earlier plug-in stays as it was
+// but where the copy has finished.
+enum class SessionEndPage { kWelcome, kWarning, kCopy, kFinish };
+
+struct SessionEndCase {
+  const char* name;
+  SessionEndPage page;
+  LPARAM kind;  // 0 for a shutdown, ENDSESSION_LOGOFF for a log-off
+};
+
+class SessionEndTest : public FaultTest, public ::testing::WithParamInterface<SessionEndCase> {
+ protected:
+  // Brings `wizard` to the case's page.
+  void ReachPage(Wizard& wizard) const {
+    if (GetParam().page == SessionEndPage::kWelcome) return;
+    wizard.Press(kIdBtnNext);
+    switch (GetParam().page) {
+      case SessionEndPage::kWarning:
+        ASSERT_TRUE(wizard.WaitForPage(kWarningText));
+        break;
+      case SessionEndPage::kCopy:
+        ASSERT_TRUE(WaitUntil([&] { return GaugePercent(wizard) >= 5; }));
+        break;
+      default:
+        ASSERT_TRUE(wizard.WaitForPage(kFinishText));
+        break;
+    }
+  }
+
+  // Sends `message` as Windows does, to the window's thread; the answer, or
+  // nothing when the window did not answer within 10 seconds.
+  static std::optional<LRESULT> SendAsWindows(const Wizard& wizard, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR answer = 0;
+    if (!::SendMessageTimeoutA(wizard.Window(), message, wParam, lParam, SMTO_NORMAL, 10000, &answer))
+      return std::nullopt;
+    return static_cast<LRESULT>(answer);
+  }
+};
+
+TEST_P(SessionEndTest, IsRefusedOnlyDuringTheCopyAndLeavesNoUnfinishedFile) {
+  const SessionEndCase& c = GetParam();
+  const std::string target = kHostFolder + kPlugin;
+  WriteWholeFile(target, kEarlier);
+  if (c.page != SessionEndPage::kWarning) InstallHost();
+  {
+    Wizard wizard("", c.page == SessionEndPage::kCopy ? LargeSetupExePath() : "");
+    ASSERT_TRUE(wizard.Shown());
+    ReachPage(wizard);
+    if (HasFatalFailure()) return;
+
+    const std::optional<LRESULT> mayEnd = SendAsWindows(wizard, WM_QUERYENDSESSION, 0, c.kind);
+    ASSERT_TRUE(mayEnd.has_value()) << "no answer to WM_QUERYENDSESSION";
+    EXPECT_EQ(*mayEnd != FALSE, c.page != SessionEndPage::kCopy);
+    EXPECT_EQ(wizard.Box(), nullptr) << "a box came up";
+    if (c.page == SessionEndPage::kCopy) {
+      // Refused, the copy goes on.
+      const int percent = GaugePercent(wizard);
+      EXPECT_TRUE(WaitUntil([&] { return GaugePercent(wizard) > percent; }));
+    }
+    // The user chose to end the session all the same: Windows ends the process
+    // as soon as the window has answered.
+    EXPECT_TRUE(SendAsWindows(wizard, WM_ENDSESSION, TRUE, c.kind).has_value()) << "no answer to WM_ENDSESSION";
+  }  // the wizard's process is ended here
+  const bool finished = c.page == SessionEndPage::kFinish;
+  EXPECT_EQ(EntriesOf(kHostFolder), std::vector<std::string>{"Kelvmark.plgn"});
+  EXPECT_TRUE(ReadWholeFile(target) == (finished ? Payload() : std::string(kEarlier)))
+      << "the plug-in file is neither the earlier one nor the whole payload";
+  EXPECT_TRUE(PluginKeyValues().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, SessionEndTest,
+    ::testing::Values(SessionEndCase{"ShutdownOnTheWelcomePage", SessionEndPage::kWelcome, 0},
+                      SessionEndCase{"LogOffOnTheWelcomePage", SessionEndPage::kWelcome, ENDSESSION_LOGOFF},
+                      SessionEndCase{"ShutdownOnTheWarningPage", SessionEndPage::kWarning, 0},
+                      SessionEndCase{"LogOffOnTheWarningPage", SessionEndPage::kWarning, ENDSESSION_LOGOFF},
+                      SessionEndCase{"ShutdownDuringTheCopy", SessionEndPage::kCopy, 0},
+                      SessionEndCase{"LogOffDuringTheCopy", SessionEndPage::kCopy, ENDSESSION_LOGOFF},
+                      SessionEndCase{"ShutdownOnTheFinishPage", SessionEndPage::kFinish, 0},
+                      SessionEndCase{"LogOffOnTheFinishPage", SessionEndPage::kFinish, ENDSESSION_LOGOFF}),
+    [](const ::testing::TestParamInfo<SessionEndCase>& info) { return std::string(info.param.name); });
+
+// A host folder whose name the system's code page cannot hold ("Brisvale Ωα"
+// where Ω and α are no characters of it): read as 8-bit text it is "Brisvale
+// Oa", another folder's name. The check refuses it as a registry error, before
+// anything is written, also where that other folder exists; the wizard stays
+// on the welcome page.
+class HostFolderOutsideTheCodePageTest : public FaultTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HostFolderOutsideTheCodePageTest, IsAnErrorBeforeAnythingIsWritten) {
+  if (::GetACP() != 1252) GTEST_SKIP() << "the names are for code page 1252, this is " << ::GetACP();
+  const std::wstring stored = L"C:\\KelvaraFaultHost\\Brisvale \u03a9\u03b1";
+  const std::string lookAlike = kHostRoot + "\\Brisvale Oa";
+  RemoveFolder(lookAlike);  // what an earlier run may have left
+  ::RemoveDirectoryW(stored.c_str());
+  ASSERT_TRUE(::CreateDirectoryW(stored.c_str(), nullptr));
+  if (GetParam()) {
+    ASSERT_TRUE(::CreateDirectoryA(lookAlike.c_str(), nullptr));
+  }
+  InstallHost();
+  ASSERT_EQ(::RegSetKeyValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Brisvale",
+                              L"SourceDirectory", REG_SZ, stored.c_str(),
+                              static_cast<DWORD>((stored.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+  {
+    Wizard wizard;
+    ASSERT_TRUE(wizard.Shown());
+    wizard.Press(kIdBtnNext);
+    std::string reason = ShowSystemError(false, ERROR_NO_UNICODE_TRANSLATION, "", "");
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+    ExpectBox(wizard, "Install", "Failed to get data for 'SourceDirectory': " + reason);
+    EXPECT_EQ(wizard.PageText(), kWelcomeText);
+  }
+  // Each folder, still empty, can be removed.
+  EXPECT_TRUE(::RemoveDirectoryW(stored.c_str())) << "something was written in the host's folder";
+  if (GetParam()) {
+    EXPECT_TRUE(::RemoveDirectoryA(lookAlike.c_str())) << "something was written in the look-alike folder";
+  }
+  EXPECT_TRUE(PluginKeyValues().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(LookAlikeFolder, HostFolderOutsideTheCodePageTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Present" : "Absent");
                          });
 
 // Stored in a folder whose name lies outside the system's code page, and

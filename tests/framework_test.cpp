@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/ansi_text.h"
 #include "framework/application.h"
 #include "framework/controls.h"
 #include "framework/font.h"
@@ -404,6 +405,43 @@ TEST(LayoutFonts, EveryFontOfTheLayoutGrowsWithTheResolution) {
       }
     }
   }
+}
+
+// The 8-bit form Windows gives of `stored` in `codePage`, best fit and all, as
+// an 8-bit registry read gives it.
+std::string AsWindowsGivesIt(const std::wstring& stored, UINT codePage) {
+  const int length = static_cast<int>(stored.size());
+  std::string narrow(static_cast<size_t>(::WideCharToMultiByte(codePage, 0, stored.data(), length, nullptr, 0, nullptr, nullptr)), '\0');
+  ::WideCharToMultiByte(codePage, 0, stored.data(), length, &narrow[0], static_cast<int>(narrow.size()), nullptr, nullptr);
+  return narrow;
+}
+
+TEST(AnsiText, AFolderReadAs8BitTextIsExactOnlyWhereTheCodePageHoldsIt) {
+  struct Row {
+    UINT codePage;
+    const wchar_t* stored;
+    bool exact;
+  } rows[] = {
+      {1252, L"C:\\Brisvale", true},
+      {1252, L"C:\\Caf\u00e9", true},
+      {1252, L"C:\\Brisvale \u03a9\u03b1", false},           // Ωα: best fit "Oa"
+      {1252, L"C:\\\u30a2\u30d7\u30ea\u8868", false},       // アプリ表: "????"
+      {1251, L"C:\\\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b", true},  // Программы
+      {1251, L"C:\\Brisvale \u03a9\u03b1", false},
+      {932, L"C:\\\u30a2\u30d7\u30ea\u8868", true},         // its last byte 0x5C
+      {932, L"C:\\\u30bd\u30d5\u30c8\\Brisvale", true},    // ソフト
+      {932, L"C:\\Brisvale \u03a9\u03b1", true},               // Greek is in 932
+      {932, L"C:\\Caf\u00e9", false},
+      {CP_UTF8, L"C:\\Brisvale \u03a9\u03b1", true},
+      {1252, L"", true},
+  };
+  for (const Row& r : rows) {
+    const std::string narrow = AsWindowsGivesIt(r.stored, r.codePage);
+    EXPECT_EQ(fw::IsExactly(narrow, r.stored, r.codePage), r.exact) << r.codePage << " " << narrow;
+  }
+  // Not the stored text at all.
+  EXPECT_FALSE(fw::IsExactly("C:\\Other", L"C:\\Brisvale", 1252));
+  EXPECT_FALSE(fw::IsExactly("C:\\Brisvale", L"", 1252));
 }
 
 }  // namespace

@@ -127,6 +127,31 @@ TEST(HandshakeDecisions, ProbePathAddsOneBackslash) {
   EXPECT_EQ(ProbePath("C:\\"), "C:\\BRV_SETUP");
 }
 
+// A folder's last character is read in its code page: in 932 a double-byte
+// character whose second byte is 0x5C (表, ソ, 能) is no backslash; the same
+// bytes in 1252 end in one.
+TEST(HandshakeDecisions, TheTrailingBackslashIsFoundByCharactersOfTheCodePage) {
+  struct Row {
+    UINT codePage;
+    const char* folder;
+    bool endsInBackslash;
+  } rows[] = {
+      {932, "C:\\\x83\x41\x83\x76\x83\x8A\x95\x5C", false},  // C:\アプリ表
+      {932, "C:\\\x83\x5C\x83\x74\x83\x67", false},            // C:\ソフト
+      {932, "C:\\\x94\x5C\\", true},                           // C:\能 and a backslash
+      {932, "C:\\", true},
+      {1251, "C:\\\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB", false},  // C:\Программы
+      {1251, "C:\\\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB\\", true},
+      {1252, "C:\\Program Files", false},
+      {1252, "C:\\\x95\x5C", true},
+  };
+  for (const Row& r : rows) {
+    const std::string folder = r.folder;
+    EXPECT_EQ(WithTrailingBackslash(folder, r.codePage), r.endsInBackslash ? folder : folder + "\\")
+        << r.codePage << " " << folder;
+  }
+}
+
 TEST_F(LaunchTest, ProgramsFolderIsFound) {
   std::string folder = GetProgramFilesDir();
   ASSERT_FALSE(folder.empty());

@@ -44,6 +44,24 @@ TEST(TemporaryName, IsTheTargetsWithItsLastCharacterChanged) {
   }
 }
 
+// A target read by characters of its code page: a double-byte last character
+// gives way whole, and one whose second byte is 0x5C is no folder's backslash.
+TEST(TemporaryName, ADoubleByteLastCharacterGivesWayWhole) {
+  struct Row {
+    UINT codePage;
+    const char* target;
+    const char* temporary;
+  } rows[] = {
+      {932, "C:\\Host\\\x83\x5C\x83\x74\x83\x67", "C:\\Host\\\x83\x5C\x83\x74~"},  // ソフト
+      {932, "C:\\Host\\\x95\x5C", "C:\\Host\\~"},                                      // 表
+      {932, "C:\\Host\\\x95\x5C\\", "C:\\Host\\\x95\x5C\\~"},
+      {1251, "C:\\\xCF\xF0\xEE\\\xF4\xE0\xE9\xEB", "C:\\\xCF\xF0\xEE\\\xF4\xE0\xE9~"},
+      {1252, "C:\\Host\\\x95\x5C", "C:\\Host\\\x95\x5C~"},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(TemporaryPathFor(r.target, 0, r.codePage), r.temporary) << r.codePage << " " << r.target;
+}
+
 // Files that runs killed between making a temporary file and its rename left
 // at the temporary names: the next copy installs and leaves none of them.
 TEST(PayloadCopy, FilesLeftAtTheTemporaryNamesAreReplacedAndRemoved) {

@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
+#include "framework/ansi_text.h"
 #include "framework/handles.h"
 #include "framework/registry.h"
 #include "wizard/mainpas.h"
 #include "wizard/plugin_info.h"
+#include "wizard/system_error.h"
 
 namespace {
 
@@ -38,6 +40,14 @@ HostVersion ReadVersion(fw::TRegistry& registry) {
   return version;
 }
 
+// The registry layer's error for a string value that 8-bit text cannot hold,
+// with the system's reason.
+fw::ERegistryException NotInCodePage(const std::string& name) {
+  std::string reason = ShowSystemError(false, ERROR_NO_UNICODE_TRANSLATION, "", "");
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+  return fw::ERegistryException("Failed to get data for '" + name + "'" + (reason.empty() ? "" : ": " + reason));
+}
+
 }  // namespace
 
 HostCheckResult GateByVersion(const std::string& hostDir, int major, int minor) {
@@ -68,6 +78,9 @@ HostCheckResult CheckHost() {
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
   if (!registry.OpenKey(kUninstallKey, false)) return HostCheckResult::NotInstalled;
   HostDir = registry.ReadString("SourceDirectory");
+  // A folder whose name the system's code page cannot hold reads as another
+  // folder's (a look-alike, or none): refused before anything is written.
+  if (!fw::IsExactly(HostDir, registry.ReadStoredString("SourceDirectory"))) throw NotInCodePage("SourceDirectory");
   registry.CloseKey();
   const HostVersion version = ReadVersion(registry);
 

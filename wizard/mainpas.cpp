@@ -73,6 +73,8 @@ void TfrmInstall::ConnectEvents() {
     FitToPageText();
   };
   OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
+  OnQueryEndSession = [this] { return FormQueryEndSession(); };
+  OnEndSession = [this](bool ending) { FormEndSession(ending); };
 }
 
 void TfrmInstall::SetPageText(const char* text) {
@@ -136,10 +138,7 @@ void TfrmInstall::FormCloseQuery(bool& CanClose) {
   }
   // Closing during the copy stops the worker and waits for it; its calls to
   // this thread are still served meanwhile.
-  if (CanClose && Page == 2) {
-    Worker->Terminate();
-    Worker->WaitFor();
-  }
+  if (CanClose && Page == 2) StopCopy();
 }
 
 void TfrmInstall::btnCancelClick() { Close(); }

@@ -63,6 +63,9 @@ class TfrmInstall : public fw::TForm {
   void WorkerProgress(TOperations* Sender, int Value);
   void WorkerError(TOperations* Sender, DWORD ErrorCode, const std::string& Stage);
   void WorkerTerminated();
+  bool FormQueryEndSession();
+  void FormEndSession(bool Ending);
+  void StopCopy();
 
   int Page = 0;
   // Never freed by the program: the process end disposes of it.
@@ -75,6 +78,10 @@ class TfrmInstall : public fw::TForm {
 // outcome on the welcome page (0). AccessDenied closes the window instead.
 enum class PageShown { kNothing, kWarning, kCopy, kFinish };
 PageShown PageAfterStep(int page, HostCheckResult check);
+
+// Whether Windows may end the session (a log-off or shutdown) on `page`: not
+// while the copy runs (page 2), which would leave an unfinished file.
+bool SessionMayEnd(int page);
 
 // The one wizard window, while it exists.
 extern TfrmInstall* frmInstall;

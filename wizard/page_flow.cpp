@@ -13,6 +13,8 @@ namespace {
 // The warning page's first line starts below its two labels.
 constexpr int kWarningTextTop = 38;
 const COLORREF kWarningTextColor = RGB(0, 0, 255);
+// Why a log-off or shutdown waits, as Windows shows it beside the program.
+const wchar_t kCopyRunsReason[] = L"Installing Kelvara V1.5";
 }  // namespace
 
 PageShown PageAfterStep(int page, HostCheckResult check) {
@@ -108,6 +110,8 @@ void TfrmInstall::ShowCopyPage() {
   gbxProgress->SetVisible(true);
   btnNext->SetEnabled(false);
   Worker->DestDir = HostDir;
+  // A log-off or shutdown is refused while the copy runs; Windows shows why.
+  ::ShutdownBlockReasonCreate(Handle(), kCopyRunsReason);
   Worker->Resume();
 }
 
@@ -126,6 +130,7 @@ void TfrmInstall::WorkerError(TOperations* /*Sender*/, DWORD ErrorCode, const st
 }
 
 void TfrmInstall::WorkerTerminated() {
+  ::ShutdownBlockReasonDestroy(Handle());
   switch (Worker->Status) {
     case TOperations::StatusDone:
       CopyDone = true;
@@ -141,3 +146,18 @@ void TfrmInstall::WorkerTerminated() {
       break;
   }
 }
+
+bool TfrmInstall::FormQueryEndSession() { return SessionMayEnd(Page); }
+
+void TfrmInstall::FormEndSession(bool Ending) {
+  // Ended all the same during the copy: the worker stops as for Cancel and
+  // removes its unfinished file before the process is ended.
+  if (Ending && !SessionMayEnd(Page)) StopCopy();
+}
+
+void TfrmInstall::StopCopy() {
+  Worker->Terminate();
+  Worker->WaitFor();
+}
+
+bool SessionMayEnd(int page) { return page != 2; }
