@@ -2,7 +2,7 @@
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(cmake ninja-build g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-posix
-          googletest wine64 fonts-wine xvfb imagemagick e2fsprogs procps osslsigncode openssl git python3)
+          googletest wine64 fonts-wine xvfb imagemagick e2fsprogs procps osslsigncode openssl git python3 locales)
 
 # Installs what the build and the tests need, when anything is missing.
 install_dependencies() {
