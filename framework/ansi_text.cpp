@@ -18,19 +18,19 @@ bool EndsWithBackslash(const std::string& text, UINT codePage) {
   return last + 1 == text.size() && text[last] == '\\';
 }
 
-bool IsExactly(const std::string& narrow, const std::wstring& stored, UINT codePage) {
+bool IsExactly(const std::string& narrow, const wchar_t* stored, UINT codePage) {
   if (codePage == CP_ACP) codePage = ::GetACP();
-  if (stored.empty()) return narrow.empty();
+  const int length = static_cast<int>(::lstrlenW(stored));
+  if (length == 0) return narrow.empty();
   // UTF-8 holds every character, and takes neither flags nor a default character.
   const bool utf8 = codePage == CP_UTF8;
   const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
   BOOL usedDefault = FALSE;
   BOOL* defaultUsed = utf8 ? nullptr : &usedDefault;
-  const int length = static_cast<int>(stored.size());
-  const int size = ::WideCharToMultiByte(codePage, flags, stored.data(), length, nullptr, 0, nullptr, defaultUsed);
+  const int size = ::WideCharToMultiByte(codePage, flags, stored, length, nullptr, 0, nullptr, defaultUsed);
   if (size <= 0) return false;
   std::string exact(static_cast<size_t>(size), '\0');
-  ::WideCharToMultiByte(codePage, flags, stored.data(), length, &exact[0], size, nullptr, defaultUsed);
+  ::WideCharToMultiByte(codePage, flags, stored, length, &exact[0], size, nullptr, defaultUsed);
   return !usedDefault && exact == narrow;
 }
 

@@ -18,10 +18,10 @@ size_t LastCharacterStart(const std::string& text, UINT codePage = CP_ACP);
 // Whether the last character of `text` is a backslash.
 bool EndsWithBackslash(const std::string& text, UINT codePage = CP_ACP);
 
-// Whether `narrow`, the 8-bit form Windows gave of the text stored as
-// `stored`, is exactly that text: false where the code page cannot hold a
-// character of it and the conversion put a look-alike (Ω as O) or the default
-// character in its place.
-bool IsExactly(const std::string& narrow, const std::wstring& stored, UINT codePage = CP_ACP);
+// Whether `narrow`, the 8-bit form Windows gave of the zero-terminated text
+// stored as `stored`, is exactly that text: false where the code page cannot
+// hold a character of it and the conversion put a look-alike (Ω as O) or the
+// default character in its place.
+bool IsExactly(const std::string& narrow, const wchar_t* stored, UINT codePage = CP_ACP);
 
 }  // namespace fw

@@ -38,18 +38,20 @@ std::string TRegistry::ReadString(const std::string& name) const {
   return std::string(data.data());
 }
 
-std::wstring TRegistry::ReadStoredString(const std::string& name) const {
-  const std::wstring wideName(name.begin(), name.end());  // our value names are ASCII
+std::vector<wchar_t> TRegistry::ReadStoredString(const std::string& name) const {
+  std::vector<wchar_t> wideName(name.begin(), name.end());  // our value names are ASCII
+  wideName.push_back(L'\0');
   DWORD type = 0;
   DWORD size = 0;
-  if (::RegQueryValueExW(key_.Get(), wideName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+  std::vector<wchar_t> data(1, L'\0');
+  if (::RegQueryValueExW(key_.Get(), wideName.data(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
       (type != REG_SZ && type != REG_EXPAND_SZ))
-    return std::wstring();
-  std::vector<wchar_t> data(size / sizeof(wchar_t) + 1, L'\0');
-  if (::RegQueryValueExW(key_.Get(), wideName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+    return data;
+  data.assign(size / sizeof(wchar_t) + 1, L'\0');
+  if (::RegQueryValueExW(key_.Get(), wideName.data(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
                          &size) != ERROR_SUCCESS)
-    return std::wstring();
-  return std::wstring(data.data());
+    data.assign(1, L'\0');
+  return data;
 }
 
 int TRegistry::ReadInteger(const std::string& name) const {

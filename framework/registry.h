@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "framework/exception.h"
 #include "framework/handles.h"
@@ -32,9 +33,9 @@ class TRegistry {
   // The string value `name` as stored, up to its first zero; empty when absent
   // or without data. Raises "Invalid data type for '<name>'" for data of a non-string type.
   std::string ReadString(const std::string& name) const;
-  // The same value as stored, in its wide form; empty when it cannot be read
-  // as a string.
-  std::wstring ReadStoredString(const std::string& name) const;
+  // The same value as stored, in its wide form, zero-terminated; empty text
+  // when it cannot be read as a string.
+  std::vector<wchar_t> ReadStoredString(const std::string& name) const;
   // The 32-bit integer value `name`. Raises "Failed to get data for '<name>'"
   // when it cannot be read into 4 bytes, "Invalid data type for '<name>'" when
   // it is not a 32-bit integer.

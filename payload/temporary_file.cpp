@@ -93,7 +93,10 @@ std::string TemporaryPathFor(const std::string& target, int index, UINT codePage
   const char own = last + 1 == target.size() ? target[last] : '\0';
   for (const char* ending = kEndings; *ending; ++ending) {
     if (*ending == own || index-- != 0) continue;
-    return target.substr(0, last) + *ending;
+    std::string path = target;
+    path.resize(last);
+    path.push_back(*ending);
+    return path;
   }
   return std::string();
 }

@@ -44,8 +44,12 @@ HostVersion ReadVersion(fw::TRegistry& registry) {
 // with the system's reason.
 fw::ERegistryException NotInCodePage(const std::string& name) {
   std::string reason = ShowSystemError(false, ERROR_NO_UNICODE_TRANSLATION, "", "");
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
-  return fw::ERegistryException("Failed to get data for '" + name + "'" + (reason.empty() ? "" : ": " + reason));
+  size_t length = reason.size();
+  while (length > 0 && (reason[length - 1] == '\n' || reason[length - 1] == '\r')) --length;
+  reason.resize(length);
+  std::string message = "Failed to get data for '" + name + "'";
+  if (!reason.empty()) message += ": " + reason;
+  return fw::ERegistryException(message);
 }
 
 }  // namespace
@@ -80,7 +84,8 @@ HostCheckResult CheckHost() {
   HostDir = registry.ReadString("SourceDirectory");
   // A folder whose name the system's code page cannot hold reads as another
   // folder's (a look-alike, or none): refused before anything is written.
-  if (!fw::IsExactly(HostDir, registry.ReadStoredString("SourceDirectory"))) throw NotInCodePage("SourceDirectory");
+  if (!fw::IsExactly(HostDir, registry.ReadStoredString("SourceDirectory").data()))
+    throw NotInCodePage("SourceDirectory");
   registry.CloseKey();
   const HostVersion version = ReadVersion(registry);
 
