@@ -201,23 +201,9 @@ TEST_P(CodePageTest, ProgramsFolder) {
 // copy, started by the whole wide path, shows the wizard.
 TEST_P(CodePageTest, SetupsOwnFolder) {
   CaseFolder folder(path_);
-  const std::wstring exe = path_ + L"\\KelvaraSetup.exe";
-  ASSERT_TRUE(::CopyFileW(Widened(SetupExePath()).c_str(), exe.c_str(), FALSE));
-  LeftoverProbeFolder probe;
-  std::wstring commandLine = L"\"" + exe + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  ASSERT_TRUE(::CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, path_.c_str(),
-                               &startup, &info));
-  fw::UniqueHandle first(info.hProcess);
-  fw::UniqueHandle thread(info.hThread);
-  HWND wizard = WaitForWindow([&] { return FindTopLevel("TfrmInstall", 0, info.dwProcessId); });
-  EXPECT_NE(wizard, nullptr) << "no relaunched copy showed a wizard";
-  ASSERT_EQ(::WaitForSingleObject(first.Get(), 20000), WAIT_OBJECT_0);
-  DWORD code = 0;
-  ::GetExitCodeProcess(first.Get(), &code);
-  EXPECT_EQ(code, static_cast<DWORD>(ExitCode::kHandedOver));
+  const HandOverFromFolder run = StartCopyThatHandsOver(path_);
+  EXPECT_NE(run.wizard, nullptr) << "no relaunched copy showed a wizard";
+  EXPECT_EQ(run.firstExitCode, static_cast<DWORD>(ExitCode::kHandedOver));
   EndStraySetups();
 }
 

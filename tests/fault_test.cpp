@@ -500,29 +500,11 @@ INSTANTIATE_TEST_SUITE_P(LookAlikeFolder, HostFolderOutsideTheCodePageTest, ::te
 // needing to relaunch: the relaunched copy shows the wizard.
 TEST_F(FaultTest, ARelaunchWorksFromAFolderOutsideTheCodePage) {
   const std::wstring folder = L"C:\\KelvaraFaultHost\\\x0417\x0430\x0433\x0440\x0443\x0437\x043A\x0438";
-  const std::wstring exe = folder + L"\\KelvaraSetup.exe";
   ::CreateDirectoryW(folder.c_str(), nullptr);
-  std::wstring source(MAX_PATH, L'\0');
-  source.resize(::MultiByteToWideChar(CP_ACP, 0, SetupExePath().c_str(), -1, &source[0], MAX_PATH) - 1);
-  ASSERT_TRUE(::CopyFileW(source.c_str(), exe.c_str(), FALSE));
-  LeftoverProbeFolder probe;
-
-  std::wstring commandLine = L"\"" + exe + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  ASSERT_TRUE(::CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                               &startup, &info));
-  fw::UniqueHandle first(info.hProcess);
-  fw::UniqueHandle thread(info.hThread);
-  HWND wizard = WaitForWindow([&] { return FindTopLevel("TfrmInstall", 0, info.dwProcessId); });
-  EXPECT_NE(wizard, nullptr) << "no relaunched copy showed a wizard";
-  ASSERT_EQ(::WaitForSingleObject(first.Get(), 20000), WAIT_OBJECT_0);
-  DWORD code = 0;
-  ::GetExitCodeProcess(first.Get(), &code);
-  EXPECT_EQ(code, static_cast<DWORD>(ExitCode::kHandedOver));
+  const HandOverFromFolder run = StartCopyThatHandsOver(folder);
+  EXPECT_NE(run.wizard, nullptr) << "no relaunched copy showed a wizard";
+  EXPECT_EQ(run.firstExitCode, static_cast<DWORD>(ExitCode::kHandedOver));
   EndStraySetups();
-  ::DeleteFileW(exe.c_str());
   ::RemoveDirectoryW(folder.c_str());
 }
 

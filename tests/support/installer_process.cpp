@@ -105,6 +105,30 @@ LeftoverProbeFolder::LeftoverProbeFolder() : path_(ProbePath(GetProgramFilesDir(
 
 LeftoverProbeFolder::~LeftoverProbeFolder() { ::RemoveDirectoryA(path_.c_str()); }
 
+HandOverFromFolder StartCopyThatHandsOver(const std::wstring& folder) {
+  HandOverFromFolder outcome;
+  const std::wstring exe = folder + L"\\KelvaraSetup.exe";
+  std::wstring source(MAX_PATH, L'\0');
+  source.resize(static_cast<size_t>(::MultiByteToWideChar(CP_ACP, 0, SetupExePath().c_str(), -1, &source[0], MAX_PATH) - 1));
+  if (!::CopyFileW(source.c_str(), exe.c_str(), FALSE)) return outcome;
+  LeftoverProbeFolder probe;
+  std::wstring commandLine = L"\"" + exe + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info{};
+  if (::CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                       &info)) {
+    fw::UniqueHandle first(info.hProcess);
+    fw::UniqueHandle thread(info.hThread);
+    outcome.wizard = WaitForWindow([&] { return FindTopLevel("TfrmInstall", 0, info.dwProcessId); });
+    DWORD code = 0;
+    if (::WaitForSingleObject(first.Get(), 20000) == WAIT_OBJECT_0 && ::GetExitCodeProcess(first.Get(), &code))
+      outcome.firstExitCode = code;
+  }
+  ::DeleteFileW(exe.c_str());
+  return outcome;
+}
+
 std::vector<DWORD> SetupProcessIds() {
   fw::UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   PROCESSENTRY32 entry{};

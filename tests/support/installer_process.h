@@ -90,6 +90,17 @@ class LeftoverProbeFolder {
   std::string path_;
 };
 
+// What came of starting a copy of the setup stored in the folder `folder` (a
+// wide path), from that folder, while a leftover probe folder makes it hand
+// over: the relaunched copy's wizard (null when none came) and the first
+// process's exit code (none when it did not end within 20 seconds). The copy
+// is removed again; the relaunched one is left running.
+struct HandOverFromFolder {
+  HWND wizard = nullptr;
+  std::optional<DWORD> firstExitCode;
+};
+HandOverFromFolder StartCopyThatHandsOver(const std::wstring& folder);
+
 // The ids of the setup processes running now.
 std::vector<DWORD> SetupProcessIds();
 
