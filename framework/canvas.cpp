@@ -4,7 +4,7 @@ namespace fw {
 
 TCanvas::TCanvas(HDC dc, const TFont& font, int pixelsPerInch)
     : dc_(dc), pixelsPerInch_(pixelsPerInch), font_(CreateGdiFont(font, pixelsPerInch)), select_(dc, font_.Get()) {
-  ::SetTextColor(dc_, font.Color);
+  ::SetTextColor(dc_, TextColorOnButtonFace(font));
   ::SetBkMode(dc_, TRANSPARENT);
 }
 

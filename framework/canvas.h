@@ -10,7 +10,8 @@
 
 namespace fw {
 
-// Draws with the font and colour it was made with; the background is left as it is.
+// Draws on the button face with the font it was made with, in the colour
+// TextColorOnButtonFace gives for it; the background is left as it is.
 class TCanvas {
  public:
   // The font is made for `pixelsPerInch`.

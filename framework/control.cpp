@@ -27,6 +27,14 @@ WNDPROC BaseProcOf(const char* className) {
 
 HBRUSH ButtonFaceBrush() { return ::GetSysColorBrush(COLOR_BTNFACE); }
 
+LRESULT AnswerColorRequest(HDC dc, HWND child) {
+  const TControl* control = TControl::FromHandle(child);
+  ::SetTextColor(dc, TextColorOnButtonFace(control ? control->Font() : TFont{}));
+  ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
+  ::SetBkMode(dc, TRANSPARENT);
+  return reinterpret_cast<LRESULT>(ButtonFaceBrush());
+}
+
 TControl::TControl(TControl* parent, const TControlArgs& args)
     : parent_(parent),
       args_(args),
@@ -233,6 +241,12 @@ void TControl::SetFocus() { ::SetFocus(Handle()); }
 void TControl::Repaint() {
   ::InvalidateRect(Handle(), nullptr, TRUE);
   ::UpdateWindow(Handle());
+}
+
+void TControl::ApplyColorScheme() {
+  ColorSchemeChanged();
+  for (TControl* child : children_) child->ApplyColorScheme();
+  if (!parent_) ::RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 }  // namespace fw

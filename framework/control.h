@@ -84,6 +84,9 @@ class TControl {
   static TControl* FromHandle(HWND window);
   // Invalidates the whole control and paints it at once.
   void Repaint();
+  // Tells the control and its children that the colours or high contrast
+  // changed, and repaints them all.
+  void ApplyColorScheme();
 
   int Tag = 0;
 
@@ -101,6 +104,8 @@ class TControl {
   virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // Called by ApplyPixelsPerInch once the control has its new font and place.
   virtual void PixelsPerInchApplied() {}
+  // Called by ApplyColorScheme before the repaint.
+  virtual void ColorSchemeChanged() {}
   // Paints the control; called for WM_PAINT of self-drawn classes.
   virtual void Paint(HDC /*dc*/) {}
   // Called for a WM_COMMAND notification that this control sent its parent.
@@ -128,5 +133,10 @@ class TControl {
 
 // The window background colour of every control.
 HBRUSH ButtonFaceBrush();
+
+// Answers a child's WM_CTLCOLORSTATIC or WM_CTLCOLORBTN as a dialog does,
+// with the button face, and the text colour for the child's font on it: the
+// system's button class draws a group box's caption in it.
+LRESULT AnswerColorRequest(HDC dc, HWND child);
 
 }  // namespace fw

@@ -1,6 +1,29 @@
 #include "framework/controls.h"
 
+#include <uxtheme.h>
+#include <vssym32.h>
+
+#include <optional>
+
 namespace fw {
+
+namespace {
+struct ThemeTraits {
+  using Handle = HTHEME;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { ::CloseThemeData(h); }
+};
+
+// The colour the active theme draws a group box's caption in; none when no
+// theme is active (as under high contrast on Windows).
+std::optional<COLORREF> ThemedCaptionColor() {
+  UniqueResource<ThemeTraits> theme(::OpenThemeData(nullptr, L"Button"));
+  COLORREF color = 0;
+  if (!theme || FAILED(::GetThemeColor(theme.Get(), BP_GROUPBOX, GBS_NORMAL, TMT_TEXTCOLOR, &color)))
+    return std::nullopt;
+  return color;
+}
+}  // namespace
 
 TPanel::TPanel(TControl* parent, const TControlArgs& args) : TControl(parent, args) {
   RegisterClassOnce("TPanel");
@@ -9,10 +32,8 @@ TPanel::TPanel(TControl* parent, const TControlArgs& args) : TControl(parent, ar
 
 LRESULT TPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   // Children's colour requests go to the panel; it answers as a dialog would.
-  if (message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN) {
-    ::SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
-    return reinterpret_cast<LRESULT>(ButtonFaceBrush());
-  }
+  if (message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN)
+    return AnswerColorRequest(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
   return TControl::HandleMessage(message, wParam, lParam);
 }
 
@@ -50,7 +71,7 @@ void TLabel::Paint(HDC dc) {
   RECT r{0, 0, Width(), Height()};
   ::FillRect(dc, &r, ButtonFaceBrush());
   ScopedSelect font(dc, GdiFont());
-  ::SetTextColor(dc, Font().Color);
+  ::SetTextColor(dc, TextColorOnButtonFace(Font()));
   ::SetBkMode(dc, TRANSPARENT);
   std::string text = Caption();
   ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE);
@@ -97,6 +118,18 @@ void TPaintBox::Paint(HDC dc) {
 TGroupBox::TGroupBox(TControl* parent, const TControlArgs& args) : TControl(parent, args) {
   RegisterClassOnce("TGroupBox", "BUTTON");
   CreateHandle("TGroupBox", BS_GROUPBOX | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
+  ColorSchemeChanged();
+}
+
+void TGroupBox::ColorSchemeChanged() {
+  const std::optional<COLORREF> themed = ThemedCaptionColor();
+  const bool classic = themed && TextColorOnButtonFace(Font(), *themed) != *themed;
+  if (classic == classic_) return;
+  classic_ = classic;
+  // A theme list that names no theme turns the theme off for this window
+  // (Wine refuses the empty one that Windows documents); none gives it back.
+  const wchar_t* noTheme = classic ? L" " : nullptr;
+  ::SetWindowTheme(Handle(), noTheme, noTheme);
 }
 
 TButton::TButton(TControl* parent, const TControlArgs& args) : TControl(parent, args) {

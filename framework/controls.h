@@ -64,10 +64,19 @@ class TPaintBox : public TControl {
   void Paint(HDC dc) override;
 };
 
-// A framed group with a caption, drawn by the system's button class.
+// A framed group with a caption, drawn by the system's button class: in the
+// theme's look and its caption colour, or, where that colour cannot be read on
+// the button face (a high-contrast scheme under a theme that stays on), in the
+// classic look, whose caption takes the colour the parent answers with.
 class TGroupBox : public TControl {
  public:
   TGroupBox(TControl* parent, const TControlArgs& args);
+
+ protected:
+  void ColorSchemeChanged() override;
+
+ private:
+  bool classic_ = false;
 };
 
 // A push button, drawn by the system's button class.

@@ -62,6 +62,13 @@ bool DrawsWithScalableTwin(bool faceIsRaster, int pixelsPerInch) {
   return faceIsRaster && pixelsPerInch != kDesignPixelsPerInch;
 }
 
+COLORREF TextColorOnButtonFace(const TFont& font) { return TextColorOnButtonFace(font, ColorToRGB(font.Color)); }
+
+COLORREF TextColorOnButtonFace(const TFont& font, COLORREF design) {
+  return ReadableTextColor(design, ::GetSysColor(COLOR_BTNFACE), IsLargeText(font.Height, font.Bold), HighContrastOn(),
+                           ::GetSysColor(COLOR_WINDOWTEXT));
+}
+
 UniqueGdiObject CreateGdiFont(const TFont& font, int pixelsPerInch) {
   LOGFONTA lf = LogicalFont(font, pixelsPerInch);
   UniqueGdiObject designed(::CreateFontIndirectA(&lf));

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "framework/colors.h"
 #include "framework/handles.h"
 
 namespace fw {
@@ -18,8 +19,15 @@ struct TFont {
   int Height = 11;
   bool Bold = false;
   bool Italic = false;
-  COLORREF Color = ::GetSysColor(COLOR_WINDOWTEXT);
+  TColor Color = clWindowText;
 };
+
+// The colour text in `font` is drawn in on the button face, the background of
+// every control of this library: the font's own where it can be read there
+// and high contrast is off, the system's window-text colour otherwise.
+COLORREF TextColorOnButtonFace(const TFont& font);
+// The same for text of `font`'s size drawn in `design` instead of its colour.
+COLORREF TextColorOnButtonFace(const TFont& font, COLORREF design);
 
 // Pixels per inch of the screen as the program started, read once.
 int ScreenPixelsPerInch();

@@ -3,14 +3,31 @@
 #include <algorithm>
 #include <string>
 
+
 namespace fw {
 
 namespace {
 constexpr int kMinValue = 0;
 constexpr int kMaxValue = 100;
+
+void Fill(HDC dc, const RECT& r, COLORREF color) {
+  UniqueGdiObject brush(::CreateSolidBrush(color));
+  ::FillRect(dc, &r, static_cast<HBRUSH>(brush.Get()));
+}
+
+void Frame(HDC dc, const RECT& r, COLORREF color) {
+  UniqueGdiObject brush(::CreateSolidBrush(color));
+  ::FrameRect(dc, &r, static_cast<HBRUSH>(brush.Get()));
+}
 }  // namespace
 
 std::string GaugeText(int percent) { return std::to_string(percent) + "%"; }
+
+GaugeColors GaugeColorsFor(bool highContrast) {
+  if (!highContrast) return {RGB(0, 0, 0), RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 255, 255), RGB(0, 0, 0)};
+  return {::GetSysColor(COLOR_WINDOWTEXT), ::GetSysColor(COLOR_HIGHLIGHT), ::GetSysColor(COLOR_WINDOW),
+          ::GetSysColor(COLOR_HIGHLIGHTTEXT), ::GetSysColor(COLOR_WINDOWTEXT)};
+}
 
 TGauge::TGauge(TControl* parent, const TControlArgs& args) : TControl(parent, args) {
   RegisterClassOnce("TGauge");
@@ -28,15 +45,16 @@ void TGauge::SetProgress(int value) {
 }
 
 void TGauge::Paint(HDC dc) {
+  const GaugeColors colors = GaugeColorsFor(HighContrastOn());
   RECT outer{0, 0, Width(), Height()};
-  ::FrameRect(dc, &outer, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+  Frame(dc, outer, colors.Frame);
   RECT inner{1, 1, outer.right - 1, outer.bottom - 1};
   int barRight = inner.left + ::MulDiv(inner.right - inner.left, progress_ - kMinValue,
                                        kMaxValue - kMinValue);
   RECT bar{inner.left, inner.top, barRight, inner.bottom};
   RECT rest{barRight, inner.top, inner.right, inner.bottom};
-  ::FillRect(dc, &bar, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
-  ::FillRect(dc, &rest, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  Fill(dc, bar, colors.Bar);
+  Fill(dc, rest, colors.Rest);
 
   // The text is drawn twice, each time clipped to one part, so that it reads
   // white over the bar and black over the rest: inverted over what lies under it.
@@ -47,9 +65,9 @@ void TGauge::Paint(HDC dc) {
   int x = (outer.right - size.cx) / 2;
   int y = (outer.bottom - size.cy) / 2;
   ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, RGB(255, 255, 255));
+  ::SetTextColor(dc, colors.TextOverBar);
   ::ExtTextOutA(dc, x, y, ETO_CLIPPED, &bar, text.c_str(), static_cast<UINT>(text.size()), nullptr);
-  ::SetTextColor(dc, RGB(0, 0, 0));
+  ::SetTextColor(dc, colors.TextOverRest);
   ::ExtTextOutA(dc, x, y, ETO_CLIPPED, &rest, text.c_str(), static_cast<UINT>(text.size()), nullptr);
 }
 

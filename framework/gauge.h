@@ -1,5 +1,6 @@
 // A horizontal progress bar, black on white in a single border, with the
-// percentage centred and drawn inverted over the bar.
+// percentage centred and drawn inverted over the bar; in the system's
+// highlight colours when high contrast is on.
 #pragma once
 
 #include <string>
@@ -10,6 +11,18 @@ namespace fw {
 
 // The text in the middle of a gauge at `percent`.
 std::string GaugeText(int percent);
+
+// The colours a gauge is drawn in.
+struct GaugeColors {
+  COLORREF Frame;
+  COLORREF Bar;
+  COLORREF Rest;
+  COLORREF TextOverBar;
+  COLORREF TextOverRest;
+};
+// Black on white, the text inverted; with high contrast on, the system's
+// highlight and window colours, which the user chose to be read.
+GaugeColors GaugeColorsFor(bool highContrast);
 
 class TGauge : public TControl {
  public:

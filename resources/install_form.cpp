@@ -4,7 +4,7 @@
 
 namespace {
 
-fw::TFont Font(const char* name, int height, bool bold, bool italic, COLORREF color) {
+fw::TFont Font(const char* name, int height, bool bold, bool italic, fw::TColor color) {
   fw::TFont font;
   font.Name = name;
   font.Height = height;
@@ -29,7 +29,8 @@ fw::TControlArgs Control(int id, fw::TBounds bounds, const char* caption, const 
 }  // namespace
 
 InstallFormDescription LoadInstallForm() {
-  const COLORREF windowText = ::GetSysColor(COLOR_WINDOWTEXT);
+  // Looked up when drawn, so that the text follows a change of the colour scheme.
+  const fw::TColor windowText = fw::clWindowText;
   const fw::TFont regular = Font("MS Sans Serif", 11, false, false, windowText);
   const fw::TFont bold = Font("MS Sans Serif", 11, true, false, windowText);
   constexpr bool shown = true;

@@ -1,14 +1,16 @@
 // The class library the wizard is built on: the default exception handler, the
-// thread class's calls to the main thread, the registry object, the gauge and
-// the layout's fonts.
+// thread class's calls to the main thread, the registry object, the gauge,
+// the layout's fonts and the colours text is drawn in.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <vector>
 
 #include "framework/ansi_text.h"
 #include "framework/application.h"
+#include "framework/colors.h"
 #include "framework/controls.h"
 #include "framework/font.h"
 #include "framework/form.h"
@@ -442,6 +444,71 @@ TEST(AnsiText, AFolderReadAs8BitTextIsExactOnlyWhereTheCodePageHoldsIt) {
   // Not the stored text at all.
   EXPECT_FALSE(fw::IsExactly("C:\\Other", L"C:\\Brisvale", 1252));
   EXPECT_FALSE(fw::IsExactly("C:\\Brisvale", L"", 1252));
+}
+
+}  // namespace
+
+namespace {
+
+// Contrast ratios as WCAG 2 defines them, to two places.
+TEST(TextColors, ContrastRatiosAreWcags) {
+  struct Case {
+    COLORREF a, b;
+    double ratio;
+  };
+  const Case cases[] = {
+      {RGB(0, 0, 0), RGB(255, 255, 255), 21.0},    {RGB(255, 255, 255), RGB(0, 0, 0), 21.0},
+      {RGB(0, 0, 255), RGB(0, 0, 0), 2.44},        {RGB(255, 0, 0), RGB(255, 255, 255), 4.00},
+      {RGB(255, 0, 0), RGB(0, 0, 0), 5.25},        {RGB(0, 0, 255), RGB(245, 245, 245), 7.88},
+      {RGB(119, 119, 119), RGB(255, 255, 255), 4.48}, {RGB(128, 128, 128), RGB(128, 128, 128), 1.0},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(fw::ContrastRatio(c.a, c.b), c.ratio, 0.005) << std::hex << c.a << " " << c.b;
+}
+
+// Every grey level's luminance as WCAG 2's formula gives it.
+TEST(TextColors, LuminanceIsWcagsForEveryLevel) {
+  for (int level = 0; level < 256; ++level) {
+    const double c = level / 255.0;
+    const double linear = c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    EXPECT_NEAR(fw::RelativeLuminance(RGB(level, level, level)), linear, 1e-12) << level;
+  }
+}
+
+// 18 points, or 14 bold: at 96 pixels per inch 24 pixels, or 18.67 bold.
+TEST(TextColors, LargeTextIsEighteenPointsOrFourteenBold) {
+  EXPECT_TRUE(fw::IsLargeText(19, true));   // "Warning!"
+  EXPECT_FALSE(fw::IsLargeText(18, true));
+  EXPECT_FALSE(fw::IsLargeText(12, true));  // "Installation aborted!!!"
+  EXPECT_TRUE(fw::IsLargeText(24, false));
+  EXPECT_FALSE(fw::IsLargeText(23, false));
+}
+
+// The design's colour where it can be read and high contrast is off, the
+// system's otherwise; 4.5:1 is enough, 3:1 for large text.
+TEST(TextColors, TheDesignColourStaysOnlyWhereItCanBeRead) {
+  const COLORREF system = RGB(1, 2, 3);
+  const COLORREF blue = RGB(0, 0, 255), red = RGB(255, 0, 0), black = RGB(0, 0, 0), white = RGB(255, 255, 255);
+  const COLORREF face = RGB(245, 245, 245), grey = RGB(118, 118, 118);
+  struct Case {
+    const char* what;
+    COLORREF design, background;
+    bool large, highContrast;
+    COLORREF drawn;
+  };
+  const Case cases[] = {
+      {"blue text, default face", blue, face, false, false, blue},
+      {"blue text on black", blue, black, false, false, system},
+      {"blue text on white", blue, white, false, false, blue},
+      {"blue text, high contrast on", blue, white, false, true, system},
+      {"black label on black", black, black, false, false, system},
+      {"large red on the default face (3.67:1)", red, face, true, false, red},
+      {"large red on white (4.00:1)", red, white, true, false, red},
+      {"normal red on white (4.00:1)", red, white, false, false, system},
+      {"white on 118 grey, exactly 4.54:1", white, grey, false, false, white},
+      {"white on 119 grey, 4.48:1", white, RGB(119, 119, 119), false, false, system},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fw::ReadableTextColor(c.design, c.background, c.large, c.highContrast, system), c.drawn) << c.what;
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ TEST(ReleaseImage, ThePayloadsSectionStartsAtAPageAlignedOffsetAndTheChecksumHol
 
 TEST(ReleaseImage, ImportsOnlyWindowsSystemDlls) {
   const std::set<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll",
-                                        "comctl32.dll", "advapi32.dll", "msvcrt.dll"};
+                                        "comctl32.dll", "uxtheme.dll", "advapi32.dll", "msvcrt.dll"};
   std::set<std::string> imported = PeImage(ReadFileBytes(ReleaseExePath())).ImportedDlls();
   ASSERT_FALSE(imported.empty());
   for (const std::string& dll : imported) EXPECT_TRUE(system.count(dll)) << dll;
