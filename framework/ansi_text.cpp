@@ -2,7 +2,7 @@
 
 namespace fw {
 
-size_t LastCharacterStart(const std::string& text, UINT codePage) {
+size_t LastCharacterStart(const String& text, UINT codePage) {
   if (codePage == CP_ACP) codePage = ::GetACP();
   size_t last = text.size();
   for (size_t i = 0; i < text.size();) {
@@ -13,12 +13,12 @@ size_t LastCharacterStart(const std::string& text, UINT codePage) {
   return last;
 }
 
-bool EndsWithBackslash(const std::string& text, UINT codePage) {
+bool EndsWithBackslash(const String& text, UINT codePage) {
   const size_t last = LastCharacterStart(text, codePage);
   return last + 1 == text.size() && text[last] == '\\';
 }
 
-bool IsExactly(const std::string& narrow, const wchar_t* stored, UINT codePage) {
+bool IsExactly(const String& narrow, const wchar_t* stored, UINT codePage) {
   if (codePage == CP_ACP) codePage = ::GetACP();
   const int length = static_cast<int>(::lstrlenW(stored));
   if (length == 0) return narrow.empty();
@@ -29,7 +29,7 @@ bool IsExactly(const std::string& narrow, const wchar_t* stored, UINT codePage) 
   BOOL* defaultUsed = utf8 ? nullptr : &usedDefault;
   const int size = ::WideCharToMultiByte(codePage, flags, stored, length, nullptr, 0, nullptr, defaultUsed);
   if (size <= 0) return false;
-  std::string exact(static_cast<size_t>(size), '\0');
+  String exact(static_cast<size_t>(size), '\0');
   ::WideCharToMultiByte(codePage, flags, stored, length, &exact[0], size, nullptr, defaultUsed);
   return !usedDefault && exact == narrow;
 }

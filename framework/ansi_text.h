@@ -6,22 +6,21 @@
 #pragma once
 
 #include <windows.h>
-
-#include <string>
+#include "framework/text.h"
 
 namespace fw {
 
 // Where the last character of `text` begins; text.size() for an empty text.
 // CP_ACP stands for the system's code page.
-size_t LastCharacterStart(const std::string& text, UINT codePage = CP_ACP);
+size_t LastCharacterStart(const String& text, UINT codePage = CP_ACP);
 
 // Whether the last character of `text` is a backslash.
-bool EndsWithBackslash(const std::string& text, UINT codePage = CP_ACP);
+bool EndsWithBackslash(const String& text, UINT codePage = CP_ACP);
 
 // Whether `narrow`, the 8-bit form Windows gave of the zero-terminated text
 // stored as `stored`, is exactly that text: false where the code page cannot
 // hold a character of it and the conversion put a look-alike (Ω as O) or the
 // default character in its place.
-bool IsExactly(const std::string& narrow, const wchar_t* stored, UINT codePage = CP_ACP);
+bool IsExactly(const String& narrow, const wchar_t* stored, UINT codePage = CP_ACP);
 
 }  // namespace fw

@@ -2,16 +2,15 @@
 
 #include <commctrl.h>
 
-#include <vector>
-
 #include "framework/form.h"
+#include "framework/list.h"
 #include "framework/thread.h"
 
 namespace fw {
 
 TApplication Application;
 
-std::string ExceptionMessageText(const std::string& message) {
+String ExceptionMessageText(const String& message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
   return message;
 }
@@ -33,7 +32,7 @@ void TApplication::Initialize() {
                                   nullptr, nullptr, wc.hInstance, nullptr));
 }
 
-void TApplication::SetTitle(const std::string& title) {
+void TApplication::SetTitle(const char* title) {
   title_ = title;
   if (window_) ::SetWindowTextA(window_.Get(), title_.c_str());
 }
@@ -99,30 +98,30 @@ class ThreadWindowsDisabler {
     return TRUE;
   }
   HWND keep_;
-  std::vector<HWND> disabled_;
+  List<HWND> disabled_;
 };
 
 }  // namespace
 
-int TApplication::MessageBox(const std::string& text, const std::string& caption, UINT flags) {
+int TApplication::MessageBox(const char* text, const char* caption, UINT flags) {
   HWND owner = MessageBoxOwner();
   ThreadWindowsDisabler disabled(owner);
-  return ::MessageBoxA(owner, text.c_str(), caption.c_str(), flags);
+  return ::MessageBoxA(owner, text, caption, flags);
 }
 
 void TApplication::HandleException(const std::exception& error) {
   // The box itself must not let anything escape: this is the last handler.
   try {
-    MessageBox(ExceptionMessageText(error.what()), title_, MB_OK | MB_ICONSTOP);
+    MessageBox(ExceptionMessageText(error.what()).c_str(), title_.c_str(), MB_OK | MB_ICONSTOP);
   } catch (...) {
     ::MessageBoxA(nullptr, error.what(), title_.c_str(), MB_OK | MB_ICONSTOP);
   }
 }
 
-std::string TApplication::ExeName() const {
+String TApplication::ExeName() const {
   char path[MAX_PATH + 1] = {};
   DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return std::string(path, length);
+  return String(path, length);
 }
 
 }  // namespace fw

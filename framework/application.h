@@ -5,10 +5,10 @@
 #include <windows.h>
 
 #include <exception>
-#include <string>
 
 #include "framework/exception.h"
 #include "framework/handles.h"
+#include "framework/text.h"
 
 namespace fw {
 
@@ -17,7 +17,7 @@ class TForm;
 // The text the default handler shows for an exception's message: a period is
 // added when the last byte sorts above '.' (letters and digits do; an
 // apostrophe, ')', '!' or a blank do not); an empty message stays empty.
-std::string ExceptionMessageText(const std::string& message);
+String ExceptionMessageText(const String& message);
 
 class TApplication {
  public:
@@ -25,8 +25,8 @@ class TApplication {
   // application window that owns every form.
   void Initialize();
 
-  const std::string& Title() const { return title_; }
-  void SetTitle(const std::string& title);
+  const char* Title() const { return title_.c_str(); }
+  void SetTitle(const char* title);
   HWND Handle() const { return window_.Get(); }
   TForm* MainForm() const { return mainForm_; }
 
@@ -38,7 +38,7 @@ class TApplication {
   // Shows a message box owned by the active form, or else by the application
   // window's last active pop-up; other windows of the program are disabled
   // while it is up. Returns the button pressed (IDYES is 6).
-  int MessageBox(const std::string& text, const std::string& caption, UINT flags);
+  int MessageBox(const char* text, const char* caption, UINT flags);
 
   // The default handler: the message in a box with the stop icon, captioned
   // with the title. The program then goes on.
@@ -52,13 +52,13 @@ class TApplication {
   bool Guarded(Call&& call) noexcept;
 
   // Full path of the running executable.
-  std::string ExeName() const;
+  String ExeName() const;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   HWND MessageBoxOwner() const;
 
-  std::string title_;
+  String title_;
   UniqueWindow window_;
   TForm* mainForm_ = nullptr;
 };

@@ -8,18 +8,18 @@ TCanvas::TCanvas(HDC dc, const TFont& font, int pixelsPerInch)
   ::SetBkMode(dc_, TRANSPARENT);
 }
 
-void TCanvas::TextOut(int x, int y, const std::string& text) {
+void TCanvas::TextOut(int x, int y, const String& text) {
   ::TextOutA(dc_, x, y, text.data(), static_cast<int>(text.size()));
 }
 
-SIZE TCanvas::Extent(const std::string& text) const {
+SIZE TCanvas::Extent(const String& text) const {
   SIZE size{};
   ::GetTextExtentPoint32A(dc_, text.data(), static_cast<int>(text.size()), &size);
   return size;
 }
 
-int TCanvas::TextWidth(const std::string& text) const { return Extent(text).cx; }
+int TCanvas::TextWidth(const String& text) const { return Extent(text).cx; }
 
-int TCanvas::TextHeight(const std::string& text) const { return Extent(text).cy; }
+int TCanvas::TextHeight(const String& text) const { return Extent(text).cy; }
 
 }  // namespace fw

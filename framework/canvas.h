@@ -3,10 +3,9 @@
 
 #include <windows.h>
 
-#include <string>
-
 #include "framework/font.h"
 #include "framework/handles.h"
+#include "framework/text.h"
 
 namespace fw {
 
@@ -21,14 +20,14 @@ class TCanvas {
   TCanvas& operator=(const TCanvas&) = delete;
 
   // Draws `text` with its top-left corner at (x, y).
-  void TextOut(int x, int y, const std::string& text);
+  void TextOut(int x, int y, const String& text);
   // Width in pixels of `text` in the canvas's font.
-  int TextWidth(const std::string& text) const;
+  int TextWidth(const String& text) const;
   // Height in pixels of `text` in the canvas's font.
-  int TextHeight(const std::string& text) const;
+  int TextHeight(const String& text) const;
 
  private:
-  SIZE Extent(const std::string& text) const;
+  SIZE Extent(const String& text) const;
 
   HDC dc_;
   int pixelsPerInch_;

@@ -8,18 +8,18 @@ namespace {
 // The window procedure of each superclassed system class, by our class name:
 // a handful, so a list (a map would bring its own code in).
 struct BaseProc {
-  std::string className;
+  const char* className;  // the library's class names are literals
   WNDPROC proc;
 };
 
-std::vector<BaseProc>& BaseProcs() {
-  static std::vector<BaseProc> procs;
+List<BaseProc>& BaseProcs() {
+  static List<BaseProc> procs;
   return procs;
 }
 
 WNDPROC BaseProcOf(const char* className) {
   for (const BaseProc& base : BaseProcs())
-    if (base.className == className) return base.proc;
+    if (::lstrcmpA(base.className, className) == 0) return base.proc;
   return nullptr;
 }
 
@@ -89,9 +89,9 @@ void TControl::CreateHandle(const char* className, DWORD style, DWORD exStyle, H
   HMENU id = parent_ ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(args_.Id)) : nullptr;
   const RECT r = placement ? *placement : RECT{Scale(b.Left), Scale(b.Top), Scale(b.Left) + Scale(b.Width),
                                                 Scale(b.Top) + Scale(b.Height)};
-  ::CreateWindowExA(exStyle, className, args_.Caption.c_str(), style, r.left, r.top, r.right - r.left,
+  ::CreateWindowExA(exStyle, className, args_.Caption, style, r.left, r.top, r.right - r.left,
                     r.bottom - r.top, parentWindow, id, ::GetModuleHandleA(nullptr), this);
-  if (!handle_) throw Exception("Error creating window class " + std::string(className));
+  if (!handle_) throw Exception("Error creating window class " + String(className));
   ::SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(gdiFont_.Get()), FALSE);
   // Later siblings lie over earlier ones, as the layout stacks them.
   if (parent_) ::SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -205,14 +205,14 @@ bool TControl::Enabled() const { return ::IsWindowEnabled(Handle()) != FALSE; }
 
 void TControl::SetEnabled(bool enabled) { ::EnableWindow(Handle(), enabled ? TRUE : FALSE); }
 
-std::string TControl::Caption() const {
+String TControl::Caption() const {
   int length = ::GetWindowTextLengthA(Handle());
-  std::string text(static_cast<size_t>(length) + 1, '\0');
+  String text(static_cast<size_t>(length) + 1, '\0');
   text.resize(static_cast<size_t>(::GetWindowTextA(Handle(), &text[0], length + 1)));
   return text;
 }
 
-void TControl::SetCaption(const std::string& caption) { ::SetWindowTextA(Handle(), caption.c_str()); }
+void TControl::SetCaption(const char* caption) { ::SetWindowTextA(Handle(), caption); }
 
 void TControl::SetFont(const TFont& font) {
   font_ = font;

@@ -3,12 +3,11 @@
 
 #include <windows.h>
 
-#include <functional>
-#include <string>
-#include <vector>
-
+#include "framework/event.h"
 #include "framework/font.h"
 #include "framework/handles.h"
+#include "framework/list.h"
+#include "framework/text.h"
 
 namespace fw {
 
@@ -26,7 +25,7 @@ struct TBounds {
 // What a control is made of: its window class, styles and layout.
 struct TControlArgs {
   TBounds Bounds;          // at 96 pixels per inch; scaled on creation
-  std::string Caption;
+  const char* Caption = "";  // the layout's; a caption given later goes through SetCaption
   TFont Font;
   bool Visible = true;
   int TabOrder = -1;       // position among the parent's tab stops; -1 when it takes none
@@ -41,7 +40,7 @@ class TControl {
 
   HWND Handle() const { return handle_.Get(); }
   TControl* Parent() const { return parent_; }
-  const std::vector<TControl*>& Children() const { return children_; }
+  const List<TControl*>& Children() const { return children_; }
 
   // Position in the parent's client area and size, in pixels.
   int Left() const;
@@ -60,8 +59,8 @@ class TControl {
   void SetVisible(bool visible);
   bool Enabled() const;
   void SetEnabled(bool enabled);
-  std::string Caption() const;
-  virtual void SetCaption(const std::string& caption);
+  String Caption() const;
+  virtual void SetCaption(const char* caption);
   const TFont& Font() const { return font_; }
   void SetFont(const TFont& font);
   int TabOrder() const { return tabOrder_; }
@@ -121,7 +120,7 @@ class TControl {
   void UpdateGdiFont();
 
   TControl* parent_;
-  std::vector<TControl*> children_;
+  List<TControl*> children_;
   TControlArgs args_;
   TFont font_;
   int tabOrder_;

@@ -50,7 +50,7 @@ TLabel::TLabel(TControl* parent, const TControlArgs& args, bool autoSize)
   AdjustSize();
 }
 
-void TLabel::SetCaption(const std::string& caption) {
+void TLabel::SetCaption(const char* caption) {
   TControl::SetCaption(caption);
   AdjustSize();
   Repaint();
@@ -60,7 +60,7 @@ void TLabel::AdjustSize() {
   if (!autoSize_) return;
   WindowDc screen(Handle());
   ScopedSelect font(screen.Dc(), GdiFont());
-  std::string text = Caption();
+  String text = Caption();
   RECT r{0, 0, 0, 0};
   ::DrawTextA(screen.Dc(), text.c_str(), static_cast<int>(text.size()), &r,
               DT_CALCRECT | DT_SINGLELINE);
@@ -73,7 +73,7 @@ void TLabel::Paint(HDC dc) {
   ScopedSelect font(dc, GdiFont());
   ::SetTextColor(dc, TextColorOnButtonFace(Font()));
   ::SetBkMode(dc, TRANSPARENT);
-  std::string text = Caption();
+  String text = Caption();
   ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE);
 }
 

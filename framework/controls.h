@@ -2,15 +2,14 @@
 // after the control kind, so that accessibility tools and tests can find it.
 #pragma once
 
-#include <functional>
-#include <string>
-
 #include "framework/canvas.h"
 #include "framework/control.h"
+#include "framework/event.h"
+#include "framework/text.h"
 
 namespace fw {
 
-using TNotifyEvent = std::function<void()>;
+using TNotifyEvent = Event<void()>;
 
 // A container with a raised one-pixel bevel and no caption.
 class TPanel : public TControl {
@@ -26,7 +25,7 @@ class TPanel : public TControl {
 class TLabel : public TControl {
  public:
   TLabel(TControl* parent, const TControlArgs& args, bool autoSize);
-  void SetCaption(const std::string& caption) override;
+  void SetCaption(const char* caption) override;
 
  protected:
   void Paint(HDC dc) override;
@@ -58,7 +57,7 @@ class TImage : public TControl {
 class TPaintBox : public TControl {
  public:
   TPaintBox(TControl* parent, const TControlArgs& args);
-  std::function<void(TCanvas&)> OnPaint;
+  Event<void(TCanvas&)> OnPaint;
 
  protected:
   void Paint(HDC dc) override;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <exception>
-#include <string>
+#include "framework/text.h"
 
 namespace fw {
 
@@ -11,11 +11,11 @@ namespace fw {
 // string implementation.
 class Exception : public std::exception {
  public:
-  explicit Exception(std::string message) : message_(std::move(message)) {}
+  explicit Exception(String message) : message_(std::move(message)) {}
   const char* what() const noexcept override { return message_.c_str(); }
 
  private:
-  std::string message_;
+  String message_;
 };
 
 }  // namespace fw

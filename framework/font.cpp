@@ -40,7 +40,7 @@ LOGFONTA LogicalFont(const TFont& font, int pixelsPerInch) {
   lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
   lf.lfQuality = DEFAULT_QUALITY;
   lf.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-  lstrcpynA(lf.lfFaceName, font.Name.c_str(), LF_FACESIZE);
+  lstrcpynA(lf.lfFaceName, font.Name, LF_FACESIZE);
   return lf;
 }
 
@@ -72,7 +72,7 @@ COLORREF TextColorOnButtonFace(const TFont& font, COLORREF design) {
 UniqueGdiObject CreateGdiFont(const TFont& font, int pixelsPerInch) {
   LOGFONTA lf = LogicalFont(font, pixelsPerInch);
   UniqueGdiObject designed(::CreateFontIndirectA(&lf));
-  const char* twin = ScalableFaceOf(font.Name.c_str());
+  const char* twin = ScalableFaceOf(font.Name);
   // At the design's resolution the font mapper is asked nothing more.
   const bool outsideDesign = pixelsPerInch != kDesignPixelsPerInch;
   if (!twin || !designed || !DrawsWithScalableTwin(outsideDesign && IsRaster(designed.Get()), pixelsPerInch))

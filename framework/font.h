@@ -3,10 +3,9 @@
 
 #include <windows.h>
 
-#include <string>
-
 #include "framework/colors.h"
 #include "framework/handles.h"
+#include "framework/text.h"
 
 namespace fw {
 
@@ -15,7 +14,7 @@ constexpr int kDesignPixelsPerInch = 96;
 
 // Character height in pixels at 96 pixels per inch.
 struct TFont {
-  std::string Name = "MS Sans Serif";
+  const char* Name = "MS Sans Serif";  // a face's name outlives the fonts made of it
   int Height = 11;
   bool Bold = false;
   bool Italic = false;

@@ -12,11 +12,21 @@ namespace {
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 
-void CollectTabStops(const TControl& parent, std::vector<TControl*>& stops) {
-  std::vector<TControl*> children = parent.Children();
-  std::stable_sort(children.begin(), children.end(),
-                   [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
-  for (TControl* child : children) {
+// The children of `parent` by their tab order, those of equal order as they were made.
+List<TControl*> ByTabOrder(const TControl& parent) {
+  List<TControl*> children = parent.Children();
+  // An insertion sort: stable, and a parent has a handful of children.
+  for (size_t i = 1; i < children.size(); ++i) {
+    TControl* child = children[i];
+    size_t at = i;
+    for (; at > 0 && children[at - 1]->TabOrder() > child->TabOrder(); --at) children[at] = children[at - 1];
+    children[at] = child;
+  }
+  return children;
+}
+
+void CollectTabStops(const TControl& parent, List<TControl*>& stops) {
+  for (TControl* child : ByTabOrder(parent)) {
     if (!child->Visible() || !child->Enabled()) continue;
     if (child->IsTabStop()) stops.push_back(child);
     CollectTabStops(*child, stops);
@@ -24,7 +34,7 @@ void CollectTabStops(const TControl& parent, std::vector<TControl*>& stops) {
 }
 
 // The character after the single '&' of a caption, or 0.
-char AccessKeyOf(const std::string& caption) {
+char AccessKeyOf(const String& caption) {
   for (size_t i = 0; i + 1 < caption.size(); ++i) {
     if (caption[i] != '&') continue;
     if (caption[i + 1] != '&') return caption[i + 1];
@@ -43,8 +53,8 @@ RECT ResizedAboutCentre(const RECT& window, int width, int height, const RECT& w
   return RECT{left, top, left + width, top + height};
 }
 
-std::vector<TControl*> TabStopsInOrder(const TControl& root) {
-  std::vector<TControl*> stops;
+List<TControl*> TabStopsInOrder(const TControl& root) {
+  List<TControl*> stops;
   CollectTabStops(root, stops);
   return stops;
 }
@@ -105,7 +115,7 @@ void TForm::Show() {
   if (OnShow) OnShow();
   ::ShowWindow(Handle(), SW_SHOWNORMAL);
   ::SetForegroundWindow(Handle());
-  std::vector<TControl*> stops = TabStopsInOrder(*this);
+  List<TControl*> stops = TabStopsInOrder(*this);
   if (!stops.empty() && !::IsChild(Handle(), ::GetFocus())) stops.front()->SetFocus();
   ::UpdateWindow(Handle());
 }
@@ -123,7 +133,7 @@ bool TForm::Owns(HWND window) const {
 }
 
 void TForm::SelectNext(bool forward) {
-  std::vector<TControl*> stops = TabStopsInOrder(*this);
+  List<TControl*> stops = TabStopsInOrder(*this);
   if (stops.empty()) return;
   HWND focus = ::GetFocus();
   auto current = std::find_if(stops.begin(), stops.end(),

@@ -2,9 +2,8 @@
 // minimize box, centred on the screen when shown.
 #pragma once
 
-#include <functional>
-
 #include "framework/control.h"
+#include "framework/event.h"
 
 namespace fw {
 
@@ -33,16 +32,16 @@ class TForm : public TControl {
   // `taller` pixels, keeping the window's centre where it is.
   void SetClientHeightAsDesigned(int taller);
 
-  std::function<void()> OnShow;
+  Event<void()> OnShow;
   // Runs after the window was laid out again for another monitor's resolution.
-  std::function<void()> OnPixelsPerInchChanged;
-  std::function<void(bool& canClose)> OnCloseQuery;
+  Event<void()> OnPixelsPerInchChanged;
+  Event<void(bool& canClose)> OnCloseQuery;
   // Windows asks whether the session may end (a shutdown or a log-off); true
   // lets it end. Without a handler it may.
-  std::function<bool()> OnQueryEndSession;
+  Event<bool()> OnQueryEndSession;
   // The session ends now (true: the process is ended as soon as this returns)
   // or goes on after all (false).
-  std::function<void(bool ending)> OnEndSession;
+  Event<void(bool ending)> OnEndSession;
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -68,6 +67,6 @@ RECT ResizedAboutCentre(const RECT& window, int width, int height, const RECT& w
 
 // The enabled and visible tab stops under `root`, each parent's children taken
 // by their tab order and entered depth first.
-std::vector<TControl*> TabStopsInOrder(const TControl& root);
+List<TControl*> TabStopsInOrder(const TControl& root);
 
 }  // namespace fw

@@ -1,8 +1,8 @@
 #include "framework/gauge.h"
 
 #include <algorithm>
-#include <string>
 
+#include "framework/text.h"
 
 namespace fw {
 
@@ -21,7 +21,7 @@ void Frame(HDC dc, const RECT& r, COLORREF color) {
 }
 }  // namespace
 
-std::string GaugeText(int percent) { return std::to_string(percent) + "%"; }
+String GaugeText(int percent) { return IntToStr(percent) + "%"; }
 
 GaugeColors GaugeColorsFor(bool highContrast) {
   if (!highContrast) return {RGB(0, 0, 0), RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 255, 255), RGB(0, 0, 0)};
@@ -32,7 +32,7 @@ GaugeColors GaugeColorsFor(bool highContrast) {
 TGauge::TGauge(TControl* parent, const TControlArgs& args) : TControl(parent, args) {
   RegisterClassOnce("TGauge");
   CreateHandle("TGauge", 0, 0);
-  SetCaption(GaugeText(progress_));
+  SetCaption(GaugeText(progress_).c_str());
 }
 
 void TGauge::SetProgress(int value) {
@@ -40,7 +40,7 @@ void TGauge::SetProgress(int value) {
   if (value == progress_) return;
   progress_ = value;
   // The window text mirrors the percentage, for screen readers and tests.
-  SetCaption(GaugeText(progress_));
+  SetCaption(GaugeText(progress_).c_str());
   Repaint();
 }
 
@@ -59,7 +59,7 @@ void TGauge::Paint(HDC dc) {
   // The text is drawn twice, each time clipped to one part, so that it reads
   // white over the bar and black over the rest: inverted over what lies under it.
   ScopedSelect font(dc, GdiFont());
-  std::string text = GaugeText(progress_);
+  String text = GaugeText(progress_);
   SIZE size{};
   ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
   int x = (outer.right - size.cx) / 2;

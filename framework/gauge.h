@@ -3,14 +3,13 @@
 // highlight colours when high contrast is on.
 #pragma once
 
-#include <string>
-
 #include "framework/control.h"
+#include "framework/text.h"
 
 namespace fw {
 
 // The text in the middle of a gauge at `percent`.
-std::string GaugeText(int percent);
+String GaugeText(int percent);
 
 // The colours a gauge is drawn in.
 struct GaugeColors {

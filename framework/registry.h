@@ -4,11 +4,10 @@
 
 #include <windows.h>
 
-#include <string>
-#include <vector>
-
 #include "framework/exception.h"
 #include "framework/handles.h"
+#include "framework/list.h"
+#include "framework/text.h"
 
 namespace fw {
 
@@ -27,26 +26,26 @@ class TRegistry {
 
   // Opens `path` under the root key, creating it (non-volatile) when
   // `canCreate`; the key open before is closed. True when opened.
-  bool OpenKey(const std::string& path, bool canCreate);
+  bool OpenKey(const char* path, bool canCreate);
   void CloseKey() { key_.Reset(); }
 
   // The string value `name` as stored, up to its first zero; empty when absent
   // or without data. Raises "Invalid data type for '<name>'" for data of a non-string type.
-  std::string ReadString(const std::string& name) const;
+  String ReadString(const char* name) const;
   // The same value as stored, in its wide form, zero-terminated; empty text
   // when it cannot be read as a string.
-  std::vector<wchar_t> ReadStoredString(const std::string& name) const;
+  List<wchar_t> ReadStoredString(const char* name) const;
   // The 32-bit integer value `name`. Raises "Failed to get data for '<name>'"
   // when it cannot be read into 4 bytes, "Invalid data type for '<name>'" when
   // it is not a 32-bit integer.
-  int ReadInteger(const std::string& name) const;
+  int ReadInteger(const char* name) const;
   // Write REG_SZ (with its terminating zero) and REG_DWORD values. Raise
   // "Failed to set data for '<name>'" when the write is refused.
-  void WriteString(const std::string& name, const std::string& value);
-  void WriteInteger(const std::string& name, int value);
+  void WriteString(const char* name, const String& value);
+  void WriteInteger(const char* name, int value);
 
  private:
-  void WriteValue(const std::string& name, DWORD type, const void* data, DWORD size);
+  void WriteValue(const char* name, DWORD type, const void* data, DWORD size);
 
   HKEY root_ = HKEY_CURRENT_USER;
   REGSAM access_;

@@ -1,21 +1,25 @@
 // An ordered list of 8-bit strings, indexed from 0.
 #pragma once
 
-#include <string>
-#include <vector>
+#include "framework/exception.h"
+#include "framework/list.h"
+#include "framework/text.h"
 
 namespace fw {
 
 class TStringList {
  public:
-  void Add(const std::string& text) { items_.push_back(text); }
+  void Add(const String& text) { items_.push_back(text); }
   int Count() const { return static_cast<int>(items_.size()); }
-  const std::string& operator[](int index) const { return items_.at(static_cast<size_t>(index)); }
+  const String& operator[](int index) const {
+    if (index < 0 || index >= Count()) throw Exception("List index out of bounds (" + IntToStr(index) + ")");
+    return items_[static_cast<size_t>(index)];
+  }
   void Assign(const TStringList& other) { items_ = other.items_; }
   void Clear() { items_.clear(); }
 
  private:
-  std::vector<std::string> items_;
+  List<String> items_;
 };
 
 }  // namespace fw

@@ -1,7 +1,5 @@
 #include "framework/thread.h"
 
-#include <deque>
-
 #include "framework/application.h"
 
 namespace fw {
@@ -9,15 +7,19 @@ namespace {
 
 const DWORD kMainThreadId = ::GetCurrentThreadId();
 
+// A call waiting for the main thread; it lives on its worker's stack until done.
 struct SyncRequest {
-  const std::function<void()>* call;
+  FunctionRef<void()> call;
   UniqueHandle done;
+  SyncRequest* next = nullptr;
 };
 
-// Calls waiting for the main thread, and an event raised whenever one comes.
+// Calls waiting for the main thread, first come first served, and an event
+// raised whenever one comes.
 struct SyncQueue {
   CriticalSection lock;
-  std::deque<SyncRequest*> pending;
+  SyncRequest* first = nullptr;
+  SyncRequest* last = nullptr;
   UniqueHandle arrived{::CreateEventA(nullptr, FALSE, FALSE, nullptr)};
 };
 
@@ -28,23 +30,24 @@ SyncQueue& Queue() { return syncQueue; }
 
 SyncRequest* TakeNext() {
   CriticalSection::Guard guard(Queue().lock);
-  if (Queue().pending.empty()) return nullptr;
-  SyncRequest* next = Queue().pending.front();
-  Queue().pending.pop_front();
+  SyncRequest* next = Queue().first;
+  if (next) Queue().first = next->next;
+  if (!Queue().first) Queue().last = nullptr;
   return next;
 }
 
-void RunOnMainThread(const std::function<void()>& call) { Application.Guarded(call); }
+void RunOnMainThread(FunctionRef<void()> call) { Application.Guarded(call); }
 
-void RunSynchronized(const std::function<void()>& call) {
+void RunSynchronized(FunctionRef<void()> call) {
   if (::GetCurrentThreadId() == kMainThreadId) {
     RunOnMainThread(call);
     return;
   }
-  SyncRequest request{&call, UniqueHandle(::CreateEventA(nullptr, TRUE, FALSE, nullptr))};
+  SyncRequest request{call, UniqueHandle(::CreateEventA(nullptr, TRUE, FALSE, nullptr))};
   {
     CriticalSection::Guard guard(Queue().lock);
-    Queue().pending.push_back(&request);
+    (Queue().last ? Queue().last->next : Queue().first) = &request;
+    Queue().last = &request;
   }
   ::SetEvent(Queue().arrived.Get());
   ::PostMessageA(Application.Handle(), kSynchronizeMessage, 0, 0);
@@ -55,7 +58,7 @@ void RunSynchronized(const std::function<void()>& call) {
 
 void CheckSynchronize() {
   while (SyncRequest* request = TakeNext()) {
-    RunOnMainThread(*request->call);
+    RunOnMainThread(request->call);
     ::SetEvent(request->done.Get());
   }
 }
@@ -90,13 +93,13 @@ DWORD TThread::WaitFor() {
   return code;
 }
 
-void TThread::Synchronize(const std::function<void()>& call) { RunSynchronized(call); }
+void TThread::Synchronize(FunctionRef<void()> call) { RunSynchronized(call); }
 
 DWORD WINAPI TThread::ThreadProc(void* parameter) {
   auto* self = static_cast<TThread*>(parameter);
   try {
     // What leaves the body is shown on the main thread, as the default handler shows it.
-    std::string message;
+    String message;
     bool raised = false;
     try {
       if (!self->Terminated()) self->Execute();

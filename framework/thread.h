@@ -5,8 +5,8 @@
 #include <windows.h>
 
 #include <atomic>
-#include <functional>
 
+#include "framework/event.h"
 #include "framework/handles.h"
 
 namespace fw {
@@ -41,13 +41,13 @@ class TThread {
 
   // Runs on the main thread after the body has returned, or instead of a body
   // that was skipped because the stop flag was already set.
-  std::function<void()> OnTerminate;
+  Event<void()> OnTerminate;
 
  protected:
   // The thread body.
   virtual void Execute() = 0;
   // Runs `call` on the main thread and returns when it has run.
-  void Synchronize(const std::function<void()>& call);
+  void Synchronize(FunctionRef<void()> call);
 
  private:
   static DWORD WINAPI ThreadProc(void* self);

@@ -27,12 +27,12 @@ WaitOutcome OutcomeOfOpenAttempt(bool opened, DWORD lastError, int attempts) {
   return attempts + 1 > kMaxFailedAttempts ? WaitOutcome::kGiveUp : WaitOutcome::kKeepWaiting;
 }
 
-std::string WithTrailingBackslash(const std::string& directory, UINT codePage) {
+fw::String WithTrailingBackslash(const fw::String& directory, UINT codePage) {
   return fw::EndsWithBackslash(directory, codePage) ? directory : directory + "\\";
 }
 
 bool WizardAlreadyRuns(bool opened, DWORD lastError) { return opened || lastError == ERROR_ACCESS_DENIED; }
 
-std::string ProbePath(const std::string& programFilesDir) {
+fw::String ProbePath(const fw::String& programFilesDir) {
   return WithTrailingBackslash(programFilesDir) + "BRV_SETUP";
 }

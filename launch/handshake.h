@@ -3,8 +3,7 @@
 #pragma once
 
 #include <windows.h>
-
-#include <string>
+#include "framework/text.h"
 
 // Which side of the hand-over this process is on, from creating "PLUGINSETUP".
 enum class HandshakeRole {
@@ -44,8 +43,8 @@ WaitOutcome OutcomeOfOpenAttempt(bool opened, DWORD lastError, int attempts);
 bool WizardAlreadyRuns(bool opened, DWORD lastError);
 
 // The programs folder with a trailing backslash and the probe folder's name.
-std::string ProbePath(const std::string& programFilesDir);
+fw::String ProbePath(const fw::String& programFilesDir);
 
 // `directory` with a trailing backslash added when its last character, in
 // code page `codePage` (the system's by default), is not one.
-std::string WithTrailingBackslash(const std::string& directory, UINT codePage = CP_ACP);
+fw::String WithTrailingBackslash(const fw::String& directory, UINT codePage = CP_ACP);

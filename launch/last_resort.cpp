@@ -23,7 +23,7 @@ void ShowLastResortBox(const char* message) noexcept {
 
 }  // namespace
 
-ExitCode RunWithLastResort(const std::function<ExitCode()>& steps) noexcept {
+ExitCode RunWithLastResort(fw::FunctionRef<ExitCode()> steps) noexcept {
   try {
     return steps();
   } catch (const std::exception& error) {

@@ -40,5 +40,5 @@ ExitCode RunWizard() {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   RestrictDllSearchToSystemFolder();
-  return static_cast<int>(RunWithLastResort([] { return RunSetup(RunWizard); }));
+  return static_cast<int>(RunWithLastResort([] { return RunSetup([] { return RunWizard(); }); }));
 }

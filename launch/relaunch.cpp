@@ -4,14 +4,14 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include <vector>
+#include <memory>
 
 #include "framework/ansi_text.h"
 #include "framework/handles.h"
 #include "launch/handshake.h"
 #include "resources/install_form_ids.h"
 
-std::string ProgramFilesDir;
+fw::String ProgramFilesDir;
 
 namespace {
 
@@ -21,28 +21,27 @@ constexpr DWORD kWaitStepMs = 100;
 // Windows' longest path, in characters.
 constexpr DWORD kLongestPath = 32768;
 
-// A wide path, zero-terminated; empty when it could not be had whole. (A
-// vector rather than std::wstring, whose library code would add some 30 KB.)
-using WidePath = std::vector<wchar_t>;
+// A wide path, zero-terminated, in a buffer of the longest path; null when
+// it could not be had whole.
+using WidePath = std::unique_ptr<wchar_t[]>;
+
+WidePath PathBuffer() { return WidePath(new wchar_t[kLongestPath + 1]()); }
 
 // The running executable's path, whole, in its wide form: an 8-bit path of a
 // folder outside the system's code page holds '?' and names no file.
 WidePath ModulePath() {
-  WidePath path(kLongestPath);
-  DWORD length = ::GetModuleFileNameW(nullptr, path.data(), kLongestPath);
-  if (length == 0 || length >= kLongestPath) return WidePath();
-  path.resize(length + 1);
+  WidePath path = PathBuffer();
+  DWORD length = ::GetModuleFileNameW(nullptr, path.get(), kLongestPath);
+  if (length == 0 || length >= kLongestPath) return nullptr;
   return path;
 }
 
 // The current folder with a trailing backslash, in its wide form.
 WidePath CurrentDirectory() {
-  WidePath path(kLongestPath + 1);
-  DWORD length = ::GetCurrentDirectoryW(kLongestPath, path.data());
-  if (length == 0 || length >= kLongestPath) return WidePath();
-  if (path[length - 1] != L'\\') path[length++] = L'\\';
-  path.resize(length + 1);
-  path[length] = L'\0';
+  WidePath path = PathBuffer();
+  DWORD length = ::GetCurrentDirectoryW(kLongestPath, path.get());
+  if (length == 0 || length >= kLongestPath) return nullptr;
+  if (path[length - 1] != L'\\') path[length] = L'\\';
   return path;
 }
 
@@ -69,7 +68,7 @@ fw::UniqueHandle CreateNamedMutex(const char* name, DWORD& lastError) {
 }
 
 // The relaunched copy: runs the wizard unless another copy already does.
-ExitCode RunAsRelaunchedCopy(const std::function<ExitCode()>& runWizard) {
+ExitCode RunAsRelaunchedCopy(fw::FunctionRef<ExitCode()> runWizard) {
   DWORD error = 0;
   fw::UniqueHandle wizardMutex = CreateNamedMutex("SETUPPLUGIN", error);
   if (error == ERROR_ALREADY_EXISTS) return ExitCode::kAnotherCopyRunning;
@@ -87,11 +86,10 @@ ExitCode HandOverToElevatedCopy() {
   }
   // The wide forms here alone: the setup may be stored in any folder.
   const WidePath module = ModulePath();
-  if (module.empty()) return ExitCode::kRelaunchFailed;
+  if (!module) return ExitCode::kRelaunchFailed;
   const WidePath directory = CurrentDirectory();
-  auto result = reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"runas", module.data(), kRelaunchArgument,
-                                                          directory.empty() ? nullptr : directory.data(),
-                                                          SW_SHOWNORMAL));
+  auto result = reinterpret_cast<INT_PTR>(
+      ::ShellExecuteW(nullptr, L"runas", module.get(), kRelaunchArgument, directory.get(), SW_SHOWNORMAL));
   if (result <= 32) return ExitCode::kRelaunchFailed;
 
   for (int attempts = 0;; ++attempts) {
@@ -111,7 +109,7 @@ ExitCode HandOverToElevatedCopy() {
 
 }  // namespace
 
-std::string GetProgramFilesDir() {
+fw::String GetProgramFilesDir() {
   char buffer[kFolderBufferLength] = {};
   ::SHGetSpecialFolderPathA(::GetDesktopWindow(), buffer, CSIDL_PROGRAM_FILES, FALSE);
   // A folder whose name the system's code page cannot hold reads as another
@@ -119,10 +117,10 @@ std::string GetProgramFilesDir() {
   // taken as none found, so the wizard runs in this process.
   wchar_t stored[kFolderBufferLength] = {};
   ::SHGetSpecialFolderPathW(::GetDesktopWindow(), stored, CSIDL_PROGRAM_FILES, FALSE);
-  return fw::IsExactly(buffer, stored) ? std::string(buffer) : std::string();
+  return fw::IsExactly(buffer, stored) ? fw::String(buffer) : fw::String();
 }
 
-ExitCode RelaunchElevated(const std::function<ExitCode()>& runWizard) {
+ExitCode RelaunchElevated(fw::FunctionRef<ExitCode()> runWizard) {
   DWORD error = 0;
   // Held for the whole of this process's part; the process end would release it too.
   fw::UniqueHandle handOverMutex = CreateNamedMutex("PLUGINSETUP", error);
@@ -138,10 +136,10 @@ ExitCode RelaunchElevated(const std::function<ExitCode()>& runWizard) {
   return HandOverToElevatedCopy();
 }
 
-ExitCode RunSetup(const std::function<ExitCode()>& runWizard) {
+ExitCode RunSetup(fw::FunctionRef<ExitCode()> runWizard) {
   ProgramFilesDir = GetProgramFilesDir();
   if (::GetFileAttributesA(ProgramFilesDir.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    std::string probe = ProbePath(ProgramFilesDir);
+    fw::String probe = ProbePath(ProgramFilesDir);
     if (!::CreateDirectoryA(probe.c_str(), nullptr)) return RelaunchElevated(runWizard);
     ::RemoveDirectoryA(probe.c_str());
   }

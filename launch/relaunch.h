@@ -2,22 +2,21 @@
 // an elevated copy of the setup when this process may not write there.
 #pragma once
 
-#include <functional>
-#include <string>
-
+#include "framework/event.h"
+#include "framework/text.h"
 #include "launch/exit_codes.h"
 
 // The programs folder found at start; it serves only the probe.
-extern std::string ProgramFilesDir;
+extern fw::String ProgramFilesDir;
 
 // The machine-wide programs folder, never created; empty when the system has
 // none, or when the system's code page cannot hold its name.
-std::string GetProgramFilesDir();
+fw::String GetProgramFilesDir();
 
 // The hand-over through "PLUGINSETUP" and "SETUPPLUGIN": a first launch starts
 // an elevated copy of itself and waits for it to show itself; the copy runs
 // `runWizard`. Returns how this process's part ended.
-ExitCode RelaunchElevated(const std::function<ExitCode()>& runWizard);
+ExitCode RelaunchElevated(fw::FunctionRef<ExitCode()> runWizard);
 
 // The whole entry: probe, then either hand over or run `runWizard` here.
-ExitCode RunSetup(const std::function<ExitCode()>& runWizard);
+ExitCode RunSetup(fw::FunctionRef<ExitCode()> runWizard);

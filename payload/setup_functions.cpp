@@ -8,11 +8,11 @@ const char kGetResourceStage[] = "GET RESOURCE: Error ";
 const char kCreateFileStage[] = "CREATE FILE: Error ";
 const char kWriteFileStage[] = "WRITE TO FILE: Error ";
 
-std::string PayloadResourceName(int position) { return "file" + std::to_string(position); }
+fw::String PayloadResourceName(int position) { return "file" + fw::IntToStr(position); }
 
 }  // namespace
 
-int64_t GetResourceSize(const std::string& name) {
+int64_t GetResourceSize(const fw::String& name) {
   HMODULE self = ::GetModuleHandleA(nullptr);
   HRSRC found = ::FindResourceA(self, name.c_str(), MAKEINTRESOURCEA(10));
   return found ? ::SizeofResource(self, found) : 0;

@@ -6,16 +6,16 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
-#include <string>
 
+#include "framework/event.h"
 #include "framework/handles.h"
 #include "framework/string_list.h"
+#include "framework/text.h"
 #include "framework/thread.h"
 #include "payload/temporary_file.h"
 
 // Size of the raw-data resource `name` of this executable, 0 when there is none.
-int64_t GetResourceSize(const std::string& name);
+int64_t GetResourceSize(const fw::String& name);
 
 class TOperations : public fw::TThread {
  public:
@@ -34,15 +34,15 @@ class TOperations : public fw::TThread {
   // skipped by an early stop reads as cancelled, never as done.
   int Status = StatusCancelled;
   DWORD ErrorCode = 0;
-  std::string ErrorStage;
-  std::string TargetFile;
-  std::string ResourceName;
+  fw::String ErrorStage;
+  fw::String TargetFile;
+  fw::String ResourceName;
   int Percent = 0;
   int64_t TotalBytes = 0;
   int64_t CopiedBytes = 0;
-  std::function<void(TOperations* Sender, int Percent)> OnProgress;
-  std::function<void(TOperations* Sender, DWORD ErrorCode, const std::string& Stage)> OnError;
-  std::string DestDir;
+  fw::Event<void(TOperations* Sender, int Percent)> OnProgress;
+  fw::Event<void(TOperations* Sender, DWORD ErrorCode, const fw::String& Stage)> OnError;
+  fw::String DestDir;
   fw::TStringList Files;
 
  protected:

@@ -14,7 +14,7 @@ constexpr DWORD kSharing = FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
 
 // A file made new, never through a link.
-fw::UniqueFile CreateNew(const std::string& path) {
+fw::UniqueFile CreateNew(const fw::String& path) {
   return fw::UniqueFile(::CreateFileA(path.c_str(), kAccess, kSharing, nullptr, CREATE_NEW, kFlags, nullptr));
 }
 
@@ -33,7 +33,7 @@ bool SameFileInFolder(HANDLE a, HANDLE b) {
 // handle wherever it now is; Wine, by the name it was opened under. So the
 // handle is swapped for one opened at the new name, when that is still our
 // file. False when the rename fails.
-bool MoveOpenFile(fw::UniqueFile& file, const std::string& from, const std::string& to) {
+bool MoveOpenFile(fw::UniqueFile& file, const fw::String& from, const fw::String& to) {
   if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
   fw::UniqueFile reopened(::CreateFileA(to.c_str(), kAccess, kSharing, nullptr, OPEN_EXISTING, kFlags, nullptr));
   if (reopened && SameFileInFolder(file.Get(), reopened.Get())) file = std::move(reopened);
@@ -55,11 +55,11 @@ void DeleteThroughHandle(fw::UniqueFile& file) {
 // something has the name already, a new file made at a free one of the other
 // names is moved over it: a rename replaces the entry itself, never what a
 // link there points at.
-fw::UniqueFile NewFileReplacing(const std::string& path, const std::string& target) {
+fw::UniqueFile NewFileReplacing(const fw::String& path, const fw::String& target) {
   fw::UniqueFile file = CreateNew(path);
   if (file || ::GetLastError() != ERROR_FILE_EXISTS) return file;
   for (int index = 0; index < kTemporaryNames; ++index) {
-    const std::string free = TemporaryPathFor(target, index);
+    const fw::String free = TemporaryPathFor(target, index);
     if (free == path) continue;
     file = CreateNew(free);
     if (!file && ::GetLastError() == ERROR_FILE_EXISTS) continue;
@@ -73,9 +73,9 @@ fw::UniqueFile NewFileReplacing(const std::string& path, const std::string& targ
 }
 
 // Removes what runs killed before their rename left at the spare names.
-void RemoveSpares(const std::string& target) {
+void RemoveSpares(const fw::String& target) {
   for (int index = 1; index < kTemporaryNames; ++index) {
-    const std::string spare = TemporaryPathFor(target, index);
+    const fw::String spare = TemporaryPathFor(target, index);
     if (::GetFileAttributesA(spare.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
     fw::UniqueFile file = NewFileReplacing(spare, target);
     if (file) DeleteThroughHandle(file);
@@ -84,8 +84,8 @@ void RemoveSpares(const std::string& target) {
 
 }  // namespace
 
-std::string TemporaryPathFor(const std::string& target, int index, UINT codePage) {
-  if (index < 0 || index >= kTemporaryNames) return std::string();
+fw::String TemporaryPathFor(const fw::String& target, int index, UINT codePage) {
+  if (index < 0 || index >= kTemporaryNames) return fw::String();
   // A target naming a folder gets its temporary name appended; otherwise its
   // last character, one byte or two, gives way to the ending.
   const bool append = target.empty() || fw::EndsWithBackslash(target, codePage);
@@ -93,16 +93,16 @@ std::string TemporaryPathFor(const std::string& target, int index, UINT codePage
   const char own = last + 1 == target.size() ? target[last] : '\0';
   for (const char* ending = kEndings; *ending; ++ending) {
     if (*ending == own || index-- != 0) continue;
-    std::string path = target;
+    fw::String path = target;
     path.resize(last);
     path.push_back(*ending);
     return path;
   }
-  return std::string();
+  return fw::String();
 }
 
-TemporaryFile TemporaryFile::CreateFor(const std::string& target) {
-  const std::string path = TemporaryPathFor(target);
+TemporaryFile TemporaryFile::CreateFor(const fw::String& target) {
+  const fw::String path = TemporaryPathFor(target);
   fw::UniqueFile file = NewFileReplacing(path, target);
   if (file) RemoveSpares(target);
   return TemporaryFile(std::move(file), path);
@@ -112,7 +112,7 @@ TemporaryFile::~TemporaryFile() {
   if (file_ && !inPlace_) DeleteThroughHandle(file_);
 }
 
-bool TemporaryFile::PutInPlace(const std::string& target) {
+bool TemporaryFile::PutInPlace(const fw::String& target) {
   inPlace_ = ::MoveFileExA(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
   return inPlace_;
 }

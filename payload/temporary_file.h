@@ -3,9 +3,8 @@
 
 #include <windows.h>
 
-#include <string>
-
 #include "framework/handles.h"
+#include "framework/text.h"
 
 // The names a file is written under before it replaces `target`, all ours: in
 // the same folder, and no longer than the target's, so that any path the
@@ -16,7 +15,7 @@
 // spares are "Kelvmark.plg_" to "Kelvmark.plg&". The target is read by
 // characters of code page `codePage` (the system's by default): a double-byte
 // last character gives way whole. Empty past the last.
-std::string TemporaryPathFor(const std::string& target, int index = 0, UINT codePage = CP_ACP);
+fw::String TemporaryPathFor(const fw::String& target, int index = 0, UINT codePage = CP_ACP);
 
 // How many names TemporaryPathFor gives for any target.
 constexpr int kTemporaryNames = 7;
@@ -31,7 +30,7 @@ class TemporaryFile {
   // left, a link someone planted) is replaced by a new file of ours moved over
   // it, never followed, and the spares are removed. On failure the object is
   // invalid and GetLastError gives the cause.
-  static TemporaryFile CreateFor(const std::string& target);
+  static TemporaryFile CreateFor(const fw::String& target);
 
   TemporaryFile(TemporaryFile&&) = default;
   ~TemporaryFile();
@@ -40,12 +39,12 @@ class TemporaryFile {
   HANDLE Get() const { return file_.Get(); }
   // Renames the file over `target`. False when it could not (GetLastError
   // tells why); the file then still removes itself when it goes.
-  bool PutInPlace(const std::string& target);
+  bool PutInPlace(const fw::String& target);
 
  private:
-  TemporaryFile(fw::UniqueFile file, std::string path) : file_(std::move(file)), path_(std::move(path)) {}
+  TemporaryFile(fw::UniqueFile file, fw::String path) : file_(std::move(file)), path_(std::move(path)) {}
 
   fw::UniqueFile file_;
-  std::string path_;
+  fw::String path_;
   bool inPlace_ = false;
 };

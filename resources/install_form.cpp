@@ -4,7 +4,7 @@
 
 namespace {
 
-fw::TFont Font(const char* name, int height, bool bold, bool italic, fw::TColor color) {
+constexpr fw::TFont Font(const char* name, int height, bool bold, bool italic, fw::TColor color) {
   fw::TFont font;
   font.Name = name;
   font.Height = height;
@@ -14,7 +14,7 @@ fw::TFont Font(const char* name, int height, bool bold, bool italic, fw::TColor 
   return font;
 }
 
-fw::TControlArgs Control(int id, fw::TBounds bounds, const char* caption, const fw::TFont& font,
+constexpr fw::TControlArgs Control(int id, fw::TBounds bounds, const char* caption, const fw::TFont& font,
                          bool visible, int tabOrder) {
   fw::TControlArgs args;
   args.Id = id;
@@ -26,18 +26,16 @@ fw::TControlArgs Control(int id, fw::TBounds bounds, const char* caption, const 
   return args;
 }
 
-}  // namespace
-
-InstallFormDescription LoadInstallForm() {
+constexpr InstallFormDescription Describe() {
   // Looked up when drawn, so that the text follows a change of the colour scheme.
-  const fw::TColor windowText = fw::clWindowText;
-  const fw::TFont regular = Font("MS Sans Serif", 11, false, false, windowText);
-  const fw::TFont bold = Font("MS Sans Serif", 11, true, false, windowText);
+  constexpr fw::TColor windowText = fw::clWindowText;
+  constexpr fw::TFont regular = Font("MS Sans Serif", 11, false, false, windowText);
+  constexpr fw::TFont bold = Font("MS Sans Serif", 11, true, false, windowText);
   constexpr bool shown = true;
   constexpr bool hidden = false;
   constexpr int noTabStop = -1;
 
-  InstallFormDescription d;
+  InstallFormDescription d{};
   d.Form = Control(0, {0, 0, 492, 325}, "Install", regular, hidden, noTabStop);
   d.PnlMain = Control(kIdPnlMain, {0, 0, 492, 290}, "", regular, shown, 0);
   d.LblCaption = Control(kIdLblCaption, {104, 20, 241, 23}, "Kelvara Install",
@@ -58,3 +56,10 @@ InstallFormDescription LoadInstallForm() {
   d.BtnCancel = Control(kIdBtnCancel, {408, 297, 75, 25}, "Cancel", regular, shown, 2);
   return d;
 }
+
+// Made by the compiler: the program holds the description as data.
+constexpr InstallFormDescription kInstallForm = Describe();
+
+}  // namespace
+
+const InstallFormDescription& LoadInstallForm() { return kInstallForm; }

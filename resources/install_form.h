@@ -22,5 +22,5 @@ struct InstallFormDescription {
   fw::TControlArgs BtnCancel;
 };
 
-// The description, with the system colours of the running session.
-InstallFormDescription LoadInstallForm();
+// The description; its colours name the system's, looked up when drawn.
+const InstallFormDescription& LoadInstallForm();

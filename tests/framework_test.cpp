@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -12,10 +13,13 @@
 #include "framework/application.h"
 #include "framework/colors.h"
 #include "framework/controls.h"
+#include "framework/event.h"
 #include "framework/font.h"
 #include "framework/form.h"
 #include "framework/gauge.h"
+#include "framework/list.h"
 #include "framework/registry.h"
+#include "framework/text.h"
 #include "framework/thread.h"
 #include "tests/support/windows_under_test.h"
 
@@ -300,7 +304,7 @@ TEST_F(RegistryTest, ReadIntegerTakesOnly32BitIntegers) {
 TEST_F(RegistryTest, WritesStringsWithTheirZeroAndIntegersAsDwords) {
   fw::TRegistry registry;
   registry.SetRootKey(HKEY_CURRENT_USER);
-  ASSERT_TRUE(registry.OpenKey(std::string(kKey) + "\\Created", true));
+  ASSERT_TRUE(registry.OpenKey((std::string(kKey) + "\\Created").c_str(), true));
   registry.WriteString("name", "Kelvara V1.5");
   registry.WriteInteger("minor", 5);
   registry.CloseKey();
@@ -333,9 +337,9 @@ TEST_F(RegistryTest, ARefusedWriteRaisesTheSetDataError) {
 TEST_F(RegistryTest, OpenKeyCreatesOnlyWhenAsked) {
   fw::TRegistry registry(KEY_READ);
   registry.SetRootKey(HKEY_CURRENT_USER);
-  EXPECT_FALSE(registry.OpenKey(std::string(kKey) + "\\Missing", false));
+  EXPECT_FALSE(registry.OpenKey((std::string(kKey) + "\\Missing").c_str(), false));
   registry.SetAccess(KEY_ALL_ACCESS);
-  EXPECT_TRUE(registry.OpenKey(std::string(kKey) + "\\Missing", true));
+  EXPECT_TRUE(registry.OpenKey((std::string(kKey) + "\\Missing").c_str(), true));
 }
 
 // What the font mapper made of a GDI font.
@@ -509,6 +513,81 @@ TEST(TextColors, TheDesignColourStaysOnlyWhereItCanBeRead) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(fw::ReadableTextColor(c.design, c.background, c.large, c.highContrast, system), c.drawn) << c.what;
+}
+
+}  // namespace
+
+namespace {
+
+// The installer's own string: what the wizard builds its paths, messages and
+// lines from.
+TEST(TextAndLists, StringsJoinGrowAndCompareByBytes) {
+  fw::String path = "C:\\Brisvale";
+  path += "\\Kelvmark.plgn";
+  EXPECT_EQ(path, "C:\\Brisvale\\Kelvmark.plgn");
+  EXPECT_EQ(path.size(), std::strlen(path.c_str()));
+
+  // Appending a string to itself: the text lies in the buffer that grows.
+  fw::String twice = "abc";
+  for (int i = 0; i < 6; ++i) twice.append(twice.c_str(), twice.size());
+  EXPECT_EQ(twice.size(), 3u * 64);
+  EXPECT_EQ(fw::String(twice.c_str() + 189, 3), "abc");
+
+  fw::String line;
+  for (char c : fw::String("a word")) line.push_back(c);
+  EXPECT_EQ(line + '!', "a word!");
+  EXPECT_EQ("<" + line + ">", "<a word>");
+  fw::String sized(2, 'x');
+  sized.resize(4);
+  EXPECT_EQ(sized.size(), 4u);
+  EXPECT_EQ(sized[3], '\0');
+  sized.clear();
+  EXPECT_TRUE(sized.empty());
+  EXPECT_STREQ(sized.c_str(), "");
+  EXPECT_STREQ(fw::String().c_str(), "");
+
+  EXPECT_LT(fw::String("Brisvale").compare("brisvale"), 0);
+  EXPECT_NE(fw::String("ab"), fw::String("abc"));
+  EXPECT_EQ(fw::IntToStr(0), "0");
+  EXPECT_EQ(fw::IntToStr(100), "100");
+  EXPECT_EQ(fw::IntToStr(-2147483647 - 1), "-2147483648");
+}
+
+TEST(TextAndLists, ListsKeepOrderThroughGrowthRemovalAndCopies) {
+  fw::List<fw::String> names;
+  for (int i = 0; i < 100; ++i) names.push_back(fw::IntToStr(i));
+  names.erase(names.begin() + 10);
+  ASSERT_EQ(names.size(), 99u);
+  EXPECT_EQ(names[9], "9");
+  EXPECT_EQ(names[10], "11");
+  EXPECT_EQ(names.back(), "99");
+
+  fw::List<fw::String> copy = names;
+  copy[0] += "!";
+  EXPECT_EQ(names[0], "0");
+  EXPECT_EQ(copy[0], "0!");
+
+  fw::List<wchar_t> buffer(3, L'x');
+  buffer.resize(5);
+  EXPECT_EQ(buffer[2], L'x');
+  EXPECT_EQ(buffer[4], L'\0');
+  buffer.assign(1, L'\0');
+  EXPECT_EQ(buffer.size(), 1u);
+}
+
+TEST(TextAndLists, AnEventCallsItsHandlerAndWithoutOneDoesNothing) {
+  fw::Event<int(int, const fw::String&)> event;
+  EXPECT_FALSE(event);
+  EXPECT_EQ(event(1, "x"), 0);
+  int calls = 0;
+  event = [&calls](int value, const fw::String& text) { return ++calls * 100 + value + static_cast<int>(text.size()); };
+  EXPECT_TRUE(event);
+  EXPECT_EQ(event(5, "abc"), 108);
+  fw::Event<int(int, const fw::String&)> kept = event;
+  EXPECT_EQ(kept(0, ""), 200);
+  event = nullptr;
+  EXPECT_FALSE(event);
+  EXPECT_EQ(calls, 2);
 }
 
 }  // namespace

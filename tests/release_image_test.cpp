@@ -147,6 +147,16 @@ TEST(ReleaseImage, ThePayloadsSectionStartsAtAPageAlignedOffsetAndTheChecksumHol
   }
 }
 
+// What a maker ships beside the plug-in, whichever compiler built it: the
+// release less its payload. (scripts/bench prints where its bytes come from.)
+TEST(ReleaseImage, TheStubIsAtMost128KiB) {
+  const size_t release = ReadFileBytes(ReleaseExePath()).size();
+  const size_t payload = ReadFileBytes(ReleasePayloadPath()).size();
+  ASSERT_GT(payload, 0u) << ReleasePayloadPath();
+  ASSERT_GT(release, payload);
+  EXPECT_LE(release - payload, 128u * 1024) << "the stub is " << release - payload << " bytes";
+}
+
 TEST(ReleaseImage, ImportsOnlyWindowsSystemDlls) {
   const std::set<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll",
                                         "comctl32.dll", "uxtheme.dll", "advapi32.dll", "msvcrt.dll"};

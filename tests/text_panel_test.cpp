@@ -9,7 +9,9 @@ void PrintTo(const TextPiece& p, std::ostream* out) { *out << "{\"" << p.text <<
 
 namespace {
 
-int TenPerCharacter(const std::string& text) { return 10 * static_cast<int>(text.size()); }
+std::vector<TextPiece> Pieces(const fw::List<TextPiece>& pieces) { return {pieces.begin(), pieces.end()}; }
+
+const auto TenPerCharacter = [](const fw::String& text) { return 10 * static_cast<int>(text.size()); };
 
 struct Case {
   const char* name;
@@ -23,7 +25,7 @@ class BreakJustifiedTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BreakJustifiedTest, PlacesEveryPiece) {
   const Case& c = GetParam();
-  EXPECT_EQ(BreakJustified(c.text, TenPerCharacter, 12, c.limit, 10, 20, c.top), c.pieces);
+  EXPECT_EQ(Pieces(BreakJustified(c.text, TenPerCharacter, 12, c.limit, 10, 20, c.top)), c.pieces);
 }
 
 // Space 10, line height 20, margin 12.
@@ -61,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BreakJustified, EveryLineStartsAtTheMargin) {
   std::vector<TextPiece> expected = {{"aa", 18, 33}, {"bb", 78, 33}, {"cc", 18, 53}};
-  EXPECT_EQ(BreakJustified("aa bb cc", TenPerCharacter, 18, 80, 10, 20, 33), expected);
+  EXPECT_EQ(Pieces(BreakJustified("aa bb cc", TenPerCharacter, 18, 80, 10, 20, 33)), expected);
 }
 
 // The fixed distances are the design's at 96 pixels per inch and scale with

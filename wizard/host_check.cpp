@@ -14,7 +14,7 @@ namespace {
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Brisvale";
 const char kVersionKey[] = "Software\\Quillmere\\brsvl\\MainProgram";
 
-bool CanOpenWith(const std::string& path, DWORD access, DWORD disposition, DWORD flags) {
+bool CanOpenWith(const fw::String& path, DWORD access, DWORD disposition, DWORD flags) {
   fw::UniqueFile file(::CreateFileA(path.c_str(), access, 0, nullptr, disposition,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | flags, nullptr));
   return file.IsValid();
@@ -42,34 +42,34 @@ HostVersion ReadVersion(fw::TRegistry& registry) {
 
 // The registry layer's error for a string value that 8-bit text cannot hold,
 // with the system's reason.
-fw::ERegistryException NotInCodePage(const std::string& name) {
-  std::string reason = ShowSystemError(false, ERROR_NO_UNICODE_TRANSLATION, "", "");
+fw::ERegistryException NotInCodePage(const fw::String& name) {
+  fw::String reason = ShowSystemError(false, ERROR_NO_UNICODE_TRANSLATION, "", "");
   size_t length = reason.size();
   while (length > 0 && (reason[length - 1] == '\n' || reason[length - 1] == '\r')) --length;
   reason.resize(length);
-  std::string message = "Failed to get data for '" + name + "'";
+  fw::String message = "Failed to get data for '" + name + "'";
   if (!reason.empty()) message += ": " + reason;
   return fw::ERegistryException(message);
 }
 
 }  // namespace
 
-HostCheckResult GateByVersion(const std::string& hostDir, int major, int minor) {
+HostCheckResult GateByVersion(const fw::String& hostDir, int major, int minor) {
   if (hostDir.empty() || major < kHostMajorVersion) return HostCheckResult::NotInstalled;
   if (major == kHostMajorVersion && minor < kHostMinorVersion) return HostCheckResult::TooOld;
   return HostCheckResult::Ready;
 }
 
-bool CanOpenForWrite(const std::string& path) {
+bool CanOpenForWrite(const fw::String& path) {
   return CanOpenWith(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, 0);
 }
 
-bool CanCreateForWrite(const std::string& path) {
+bool CanCreateForWrite(const fw::String& path) {
   return CanOpenWith(path, GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE);
 }
 
 bool TargetAccessDenied() {
-  const std::string path = HostDir + PluginFiles[0];
+  const fw::String path = HostDir + PluginFiles[0];
   if (CanOpenForWrite(path)) return false;
   DWORD error = ::GetLastError();
   if (error == ERROR_FILE_NOT_FOUND && !CanCreateForWrite(path)) error = ::GetLastError();

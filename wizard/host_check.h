@@ -2,7 +2,7 @@
 // registry, and whether the plug-in's first file may be written there.
 #pragma once
 
-#include <string>
+#include "framework/text.h"
 
 enum class HostCheckResult { NotInstalled, TooOld, AccessDenied, Ready };
 
@@ -12,7 +12,7 @@ constexpr int kHostMinorVersion = 53;
 
 // The version gate, from what the registry gave: NotInstalled, TooOld, or
 // Ready when the host is accepted (the access check comes after).
-HostCheckResult GateByVersion(const std::string& hostDir, int major, int minor);
+HostCheckResult GateByVersion(const fw::String& hostDir, int major, int minor);
 
 // Reads the host's folder into HostDir (whenever it was read) and its version,
 // and checks the target. Raises the registry layer's error for a folder value
@@ -27,5 +27,5 @@ bool TargetAccessDenied();
 // follows a link at the path (the setup may run elevated in a folder others
 // can write), and the created file is deleted as it is closed, so that the
 // check leaves nothing behind, however the setup ends later.
-bool CanOpenForWrite(const std::string& path);
-bool CanCreateForWrite(const std::string& path);
+bool CanOpenForWrite(const fw::String& path);
+bool CanCreateForWrite(const fw::String& path);

@@ -16,7 +16,7 @@
 
 // This module's lifetime objects: created empty at start, freed at the end.
 fw::TStringList PluginFiles;
-std::string HostDir;
+fw::String HostDir;
 TfrmInstall* frmInstall = nullptr;
 
 namespace {
@@ -27,7 +27,7 @@ constexpr int kWarningLabelsGap = 13;
 
 fw::TControlArgs FormArgs() { return LoadInstallForm().Form; }
 
-void OpenAddress(const std::string& address) {
+void OpenAddress(const fw::String& address) {
   ::ShellExecuteA(fw::Application.Handle(), "open", address.c_str(), "", "", SW_SHOWNORMAL);
 }
 
@@ -40,7 +40,7 @@ TfrmInstall::TfrmInstall() : fw::TForm(SETUP_WIZARD_CLASS, FormArgs(), IDI_SETUP
 }
 
 void TfrmInstall::CreateControls() {
-  const InstallFormDescription d = LoadInstallForm();
+  const InstallFormDescription& d = LoadInstallForm();
   // Within each parent, created (and so stacked) in the order of the description.
   pnlMain = std::make_unique<fw::TPanel>(this, d.PnlMain);
   lblCaption = std::make_unique<fw::TLabel>(pnlMain.get(), d.LblCaption, true);

@@ -3,11 +3,11 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
 #include "framework/controls.h"
 #include "framework/form.h"
 #include "framework/gauge.h"
+#include "framework/text.h"
 #include "payload/setup_functions.h"
 #include "wizard/host_check.h"
 
@@ -61,7 +61,7 @@ class TfrmInstall : public fw::TForm {
   void ShowFinishPage();
   void CreateWorker();
   void WorkerProgress(TOperations* Sender, int Value);
-  void WorkerError(TOperations* Sender, DWORD ErrorCode, const std::string& Stage);
+  void WorkerError(TOperations* Sender, DWORD ErrorCode, const fw::String& Stage);
   void WorkerTerminated();
   bool FormQueryEndSession();
   void FormEndSession(bool Ending);
@@ -87,4 +87,4 @@ bool SessionMayEnd(int page);
 extern TfrmInstall* frmInstall;
 
 // The host's install folder as stored in the registry; empty until read.
-extern std::string HostDir;
+extern fw::String HostDir;

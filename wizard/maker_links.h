@@ -1,11 +1,11 @@
 // The maker's web addresses behind the two link buttons. The host is a build setting.
 #pragma once
 
-#include <string>
+#include "framework/text.h"
 
 #ifndef KELVARA_MAKER_HOST
 #error "KELVARA_MAKER_HOST must name the maker's web host"
 #endif
 
-inline std::string HomePageAddress() { return std::string("http://") + KELVARA_MAKER_HOST; }
-inline std::string DownloadAddress() { return HomePageAddress() + "/brsvllight.zip"; }
+inline fw::String HomePageAddress() { return fw::String("http://") + KELVARA_MAKER_HOST; }
+inline fw::String DownloadAddress() { return HomePageAddress() + "/brsvllight.zip"; }

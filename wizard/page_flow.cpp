@@ -35,7 +35,7 @@ void TfrmInstall::CreateWorker() {
   Worker = std::make_unique<TOperations>(true, PluginFiles);
   Worker->SetPriority(THREAD_PRIORITY_NORMAL);
   Worker->OnProgress = [this](TOperations* sender, int value) { WorkerProgress(sender, value); };
-  Worker->OnError = [this](TOperations* sender, DWORD code, const std::string& stage) {
+  Worker->OnError = [this](TOperations* sender, DWORD code, const fw::String& stage) {
     WorkerError(sender, code, stage);
   };
   Worker->OnTerminate = [this] { WorkerTerminated(); };
@@ -125,8 +125,8 @@ void TfrmInstall::ShowFinishPage() {
 
 void TfrmInstall::WorkerProgress(TOperations* /*Sender*/, int Value) { gProgress->SetProgress(Value); }
 
-void TfrmInstall::WorkerError(TOperations* /*Sender*/, DWORD ErrorCode, const std::string& Stage) {
-  ShowSystemError(true, ErrorCode, Stage, "");
+void TfrmInstall::WorkerError(TOperations* /*Sender*/, DWORD ErrorCode, const fw::String& Stage) {
+  ShowSystemError(true, ErrorCode, Stage.c_str(), "");
 }
 
 void TfrmInstall::WorkerTerminated() {

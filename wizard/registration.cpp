@@ -2,9 +2,8 @@
 
 #include <windows.h>
 
-#include <string>
-
 #include "framework/registry.h"
+#include "framework/text.h"
 #include "wizard/mainpas.h"
 #include "wizard/plugin_info.h"
 
@@ -18,7 +17,7 @@ void RegisterPlugin() {
   // A key that cannot be opened shows as the first write's error.
   registry.OpenKey(kPluginKey, true);
   for (int i = 1; i <= PluginFiles.Count(); ++i)
-    registry.WriteString("SourceFile" + std::to_string(i), HostDir + PluginFiles[i - 1]);
+    registry.WriteString(("SourceFile" + fw::IntToStr(i)).c_str(), HostDir + PluginFiles[i - 1]);
   registry.WriteString("pluginName", "Kelvara V1.5");
   registry.WriteInteger("VersionPlgnHi", 1);
   registry.WriteInteger("VersionPlgnLo", 5);

@@ -8,15 +8,15 @@ namespace {
 constexpr DWORD kBufferLength = 1024;
 }  // namespace
 
-std::string ShowSystemError(bool show, DWORD code, const std::string& caption, const std::string& prefix) {
+fw::String ShowSystemError(bool show, DWORD code, const char* caption, const char* prefix) {
   char buffer[kBufferLength + 1] = {};
   // Inserts are left as they stand: there are no arguments to put in them.
   ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buffer,
                    kBufferLength, nullptr);
-  std::string text(buffer, ::strnlen(buffer, kBufferLength));
+  fw::String text(buffer, ::strnlen(buffer, kBufferLength));
   if (show) {
-    std::string shown = prefix.empty() ? text : prefix + "\r\n" + text;
-    fw::Application.MessageBox(shown, caption, MB_OK | MB_ICONWARNING);
+    fw::String shown = *prefix ? prefix + ("\r\n" + text) : text;
+    fw::Application.MessageBox(shown.c_str(), caption, MB_OK | MB_ICONWARNING);
   }
   return text;
 }

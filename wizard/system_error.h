@@ -2,11 +2,10 @@
 #pragma once
 
 #include <windows.h>
-
-#include <string>
+#include "framework/text.h"
 
 // The system's text for `code` (empty when it has none), as the system gives
 // it, line break included. When `show`, it also appears in a message box
 // captioned `caption` with the warning icon, after `prefix` and a line break
 // when `prefix` is not empty.
-std::string ShowSystemError(bool show, DWORD code, const std::string& caption, const std::string& prefix);
+fw::String ShowSystemError(bool show, DWORD code, const char* caption, const char* prefix);

@@ -11,13 +11,13 @@ constexpr int kLineSpacing = 5;
 
 class JustifiedBreaker {
  public:
-  JustifiedBreaker(const std::function<int(const std::string&)>& width, int margin, int limit,
+  JustifiedBreaker(fw::FunctionRef<int(const fw::String&)> width, int margin, int limit,
                    int space, int lineHeight, int top)
       : width_(width), margin_(margin), limit_(limit), space_(space), lineHeight_(lineHeight), y_(top) {
     StartEmptyLine();
   }
 
-  std::vector<TextPiece> Break(const std::string& text) {
+  fw::List<TextPiece> Break(const fw::String& text) {
     const size_t n = text.size();
     for (size_t i = 0; i < n; ++i) {
       const bool blank = text[i] == ' ';
@@ -69,7 +69,7 @@ class JustifiedBreaker {
 
   void DrawLine(int gap) {
     int x = margin_;
-    std::string piece;
+    fw::String piece;
     for (size_t i = 0; i <= line_.size(); ++i) {
       if (i < line_.size() && line_[i] != ' ') {
         piece += line_[i];
@@ -81,18 +81,18 @@ class JustifiedBreaker {
     }
   }
 
-  const std::function<int(const std::string&)>& width_;
+  fw::FunctionRef<int(const fw::String&)> width_;
   const int margin_;
   const int limit_;
   const int space_;
   const int lineHeight_;
   int y_;
-  std::string word_;
+  fw::String word_;
   int wordWidth_ = 0;
-  std::string line_;
+  fw::String line_;
   int lineWidth_ = 0;
   int count_ = 0;
-  std::vector<TextPiece> pieces_;
+  fw::List<TextPiece> pieces_;
 };
 
 }  // namespace
@@ -102,8 +102,8 @@ PanelMetrics PanelMetricsFor(int tag, int pixelsPerInch) {
           fw::ScaleForDpi(kLineSpacing, pixelsPerInch), fw::ScaleForDpi(tag, pixelsPerInch)};
 }
 
-std::vector<TextPiece> BreakJustified(const std::string& text,
-                                      const std::function<int(const std::string&)>& width,
+fw::List<TextPiece> BreakJustified(const fw::String& text,
+                                      fw::FunctionRef<int(const fw::String&)> width,
                                       int margin, int limit, int space, int lineHeight, int top) {
   return JustifiedBreaker(width, margin, limit, space, lineHeight, top).Break(text);
 }
@@ -112,13 +112,13 @@ namespace {
 
 // The pieces `canvas` draws for a page text, and the height of one line's glyphs.
 struct CanvasLines {
-  std::vector<TextPiece> pieces;
+  fw::List<TextPiece> pieces;
   int top;
   int textHeight;
 };
 
-CanvasLines BreakForCanvas(const fw::TCanvas& canvas, const std::string& text, int boxWidth, int tag) {
-  auto measure = [&canvas](const std::string& s) { return canvas.TextWidth(s); };
+CanvasLines BreakForCanvas(const fw::TCanvas& canvas, const fw::String& text, int boxWidth, int tag) {
+  auto measure = [&canvas](const fw::String& s) { return canvas.TextWidth(s); };
   const PanelMetrics m = PanelMetricsFor(tag, canvas.PixelsPerInch());
   const int limit = boxWidth - m.rightAllowance;
   const int space = canvas.TextWidth(" ");
@@ -129,12 +129,12 @@ CanvasLines BreakForCanvas(const fw::TCanvas& canvas, const std::string& text, i
 
 }  // namespace
 
-void DrawJustified(fw::TCanvas& canvas, const std::string& text, int boxWidth, int tag) {
+void DrawJustified(fw::TCanvas& canvas, const fw::String& text, int boxWidth, int tag) {
   for (const TextPiece& piece : BreakForCanvas(canvas, text, boxWidth, tag).pieces)
     canvas.TextOut(piece.x, piece.y, piece.text);
 }
 
-int JustifiedTextBottom(const fw::TCanvas& canvas, const std::string& text, int boxWidth, int tag) {
+int JustifiedTextBottom(const fw::TCanvas& canvas, const fw::String& text, int boxWidth, int tag) {
   const CanvasLines lines = BreakForCanvas(canvas, text, boxWidth, tag);
   return lines.pieces.empty() ? lines.top : lines.pieces.back().y + lines.textHeight;
 }

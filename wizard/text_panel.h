@@ -2,15 +2,14 @@
 // box's width, every line but the last stretched to the full width.
 #pragma once
 
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "framework/canvas.h"
+#include "framework/event.h"
+#include "framework/list.h"
+#include "framework/text.h"
 
 // One run of non-blank characters and where its top-left corner goes.
 struct TextPiece {
-  std::string text;
+  fw::String text;
   int x;
   int y;
   bool operator==(const TextPiece& other) const {
@@ -34,18 +33,18 @@ PanelMetrics PanelMetricsFor(int tag, int pixelsPerInch);
 // Blanks separate words one by one, so two blanks make an empty word; a word
 // wider than the limit is never split; a line of fewer than two words is
 // never stretched. Gives the non-empty pieces to draw, in drawing order.
-std::vector<TextPiece> BreakJustified(const std::string& text,
-                                      const std::function<int(const std::string&)>& width,
+fw::List<TextPiece> BreakJustified(const fw::String& text,
+                                      fw::FunctionRef<int(const fw::String&)> width,
                                       int margin, int limit, int space, int lineHeight, int top);
 
 // Draws `text` on `canvas` for a box `boxWidth` pixels wide, the first line at
 // the height `tag` gives for 96 pixels per inch.
-void DrawJustified(fw::TCanvas& canvas, const std::string& text, int boxWidth, int tag);
+void DrawJustified(fw::TCanvas& canvas, const fw::String& text, int boxWidth, int tag);
 
 // The bottom of the last line that DrawJustified draws for the same arguments:
 // the box must be at least this tall to show the whole text. The first line's
 // top when the text draws nothing.
-int JustifiedTextBottom(const fw::TCanvas& canvas, const std::string& text, int boxWidth, int tag);
+int JustifiedTextBottom(const fw::TCanvas& canvas, const fw::String& text, int boxWidth, int tag);
 
 // How many pixels taller than `boxHeight` a box must be to hold a text whose
 // last line ends at `textBottom`: none when it fits already.

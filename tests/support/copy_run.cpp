@@ -26,8 +26,8 @@ CopyOutcome RunCopy(const std::vector<std::string>& files, const std::string& de
     outcome.progress.push_back(percent);
     if (percent == stopAtPercent) sender->Terminate();
   };
-  worker.OnError = [&](TOperations*, DWORD code, const std::string& stage) {
-    outcome.errors.push_back({code, stage});
+  worker.OnError = [&](TOperations*, DWORD code, const fw::String& stage) {
+    outcome.errors.push_back({code, stage.c_str()});
   };
   worker.OnTerminate = [&] { outcome.terminationRaised = true; };
   worker.DestDir = destDir;

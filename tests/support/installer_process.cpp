@@ -99,7 +99,7 @@ bool MutexExists(const char* name) {
   return mutex.IsValid() || ::GetLastError() == ERROR_ACCESS_DENIED;
 }
 
-LeftoverProbeFolder::LeftoverProbeFolder() : path_(ProbePath(GetProgramFilesDir())) {
+LeftoverProbeFolder::LeftoverProbeFolder() : path_(ProbePath(GetProgramFilesDir()).c_str()) {
   ::CreateDirectoryA(path_.c_str(), nullptr);
 }
 
