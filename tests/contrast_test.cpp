@@ -153,9 +153,28 @@ COLORREF Commonest(const std::map<COLORREF, int>& counts, COLORREF except, bool 
   return best;
 }
 
-// The control as the screen shows it once its painting is done: two
-// captures a little apart alike.
+// Serves this thread's messages (a wizard of this process's) until none is left.
+void ServeMessages() {
+  for (int round = 0; round < 20; ++round) {
+    MSG message;
+    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
+    ::Sleep(20);
+  }
+}
+
+// The control as the screen shows it once its painting is done. Wine puts
+// what a window painted on the screen when the window's thread next serves
+// its messages: a wizard of this thread serves them here; another process's
+// wizard is made to paint its whole window now and to answer a message after.
+// Then two captures a little apart alike.
 Pixels Settled(HWND control) {
+  HWND window = ::GetAncestor(control, GA_ROOT);
+  if (::GetWindowThreadProcessId(window, nullptr) == ::GetCurrentThreadId()) {
+    ServeMessages();
+  } else {
+    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    ::SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+  }
   Pixels shot = CaptureFromScreen(control);
   WaitUntil([&] {
     ::Sleep(50);
@@ -355,15 +374,6 @@ class SchemeInThisProcess {
   std::vector<int> indices_;
   std::vector<COLORREF> saved_;
 };
-
-// Serves this thread's messages (the wizard's) until none is left.
-void ServeMessages() {
-  for (int round = 0; round < 20; ++round) {
-    MSG message;
-    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
-    ::Sleep(20);
-  }
-}
 
 std::vector<Reading> ReadInProcess(const TfrmInstall& wizard, int tag) {
   ServeMessages();
