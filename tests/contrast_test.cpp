@@ -47,7 +47,9 @@ struct Scheme {
   std::vector<SchemeColor> colors;
 };
 
-// Windows 10's two high-contrast themes; the default leaves the colours as they are.
+// Windows 10's two high-contrast themes: their window, button, highlight and
+// grey-text colours; the 3-D edge colours, which draw no text, white or grey
+// on black and black on white. The default leaves the colours as they are.
 const Scheme kDefault{"Default", {}};
 const Scheme kHighContrastBlack{"HighContrastBlack",
                                 {{"ButtonFace", COLOR_BTNFACE, "0 0 0"},
