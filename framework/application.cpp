@@ -4,6 +4,7 @@
 
 #include "framework/form.h"
 #include "framework/list.h"
+#include "framework/theme.h"
 #include "framework/thread.h"
 
 namespace fw {
@@ -16,6 +17,11 @@ String ExceptionMessageText(const String& message) {
 }
 
 void TApplication::Initialize() {
+  // The common controls load uxtheme.dll by its bare name when they first
+  // draw. Where the system has no default DLL folders (Windows before 8
+  // without KB2533623) that load looks beside the setup first; loaded here
+  // first, from the system folder, it is the one they are given.
+  Theme();
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof(controls);
   controls.dwICC = ICC_STANDARD_CLASSES;

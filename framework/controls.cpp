@@ -1,29 +1,8 @@
 #include "framework/controls.h"
 
-#include <uxtheme.h>
-#include <vssym32.h>
-
-#include <optional>
+#include "framework/theme.h"
 
 namespace fw {
-
-namespace {
-struct ThemeTraits {
-  using Handle = HTHEME;
-  static Handle Invalid() { return nullptr; }
-  static void Close(Handle h) { ::CloseThemeData(h); }
-};
-
-// The colour the active theme draws a group box's caption in; none when no
-// theme is active (as under high contrast on Windows).
-std::optional<COLORREF> ThemedCaptionColor() {
-  UniqueResource<ThemeTraits> theme(::OpenThemeData(nullptr, L"Button"));
-  COLORREF color = 0;
-  if (!theme || FAILED(::GetThemeColor(theme.Get(), BP_GROUPBOX, GBS_NORMAL, TMT_TEXTCOLOR, &color)))
-    return std::nullopt;
-  return color;
-}
-}  // namespace
 
 TPanel::TPanel(TControl* parent, const TControlArgs& args) : TControl(parent, args) {
   RegisterClassOnce("TPanel");
@@ -122,14 +101,11 @@ TGroupBox::TGroupBox(TControl* parent, const TControlArgs& args) : TControl(pare
 }
 
 void TGroupBox::ColorSchemeChanged() {
-  const std::optional<COLORREF> themed = ThemedCaptionColor();
+  const std::optional<COLORREF> themed = ThemedGroupBoxCaptionColor();
   const bool classic = themed && TextColorOnButtonFace(Font(), *themed) != *themed;
   if (classic == classic_) return;
   classic_ = classic;
-  // A theme list that names no theme turns the theme off for this window
-  // (Wine refuses the empty one that Windows documents); none gives it back.
-  const wchar_t* noTheme = classic ? L" " : nullptr;
-  ::SetWindowTheme(Handle(), noTheme, noTheme);
+  SetWindowThemed(Handle(), !classic);
 }
 
 TButton::TButton(TControl* parent, const TControlArgs& args) : TControl(parent, args) {

@@ -65,7 +65,8 @@ class PeImage {
 
   std::set<std::string> ImportedDlls() const {
     std::set<std::string> names;
-    const IMAGE_DATA_DIRECTORY& imports = Optional32().DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    const IMAGE_DATA_DIRECTORY imports = DataDirectory(IMAGE_DIRECTORY_ENTRY_IMPORT);
+    if (imports.VirtualAddress == 0) return names;
     for (size_t at = ToOffset(imports.VirtualAddress);; at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
       auto descriptor = At<IMAGE_IMPORT_DESCRIPTOR>(at);
       if (descriptor.Name == 0) break;
@@ -85,6 +86,12 @@ class PeImage {
   IMAGE_FILE_HEADER File() const { return At<IMAGE_FILE_HEADER>(PeOffset() + 4); }
   size_t OptionalOffset() const { return PeOffset() + 4 + sizeof(IMAGE_FILE_HEADER); }
   IMAGE_OPTIONAL_HEADER32 Optional32() const { return At<IMAGE_OPTIONAL_HEADER32>(OptionalOffset()); }
+  // The directory entries follow headers of other sizes in a PE32 and a PE32+ (the 64-bit twin).
+  IMAGE_DATA_DIRECTORY DataDirectory(int index) const {
+    if (OptionalMagic() == IMAGE_NT_OPTIONAL_HDR64_MAGIC)
+      return At<IMAGE_OPTIONAL_HEADER64>(OptionalOffset()).DataDirectory[index];
+    return Optional32().DataDirectory[index];
+  }
   size_t SectionTable() const { return OptionalOffset() + File().SizeOfOptionalHeader; }
   size_t ToOffset(DWORD rva) const {
     for (WORD i = 0; i < File().NumberOfSections; ++i) {
@@ -157,12 +164,31 @@ TEST(ReleaseImage, TheStubIsAtMost128KiB) {
   EXPECT_LE(release - payload, 128u * 1024) << "the stub is " << release - payload << " bytes";
 }
 
-TEST(ReleaseImage, ImportsOnlyWindowsSystemDlls) {
-  const std::set<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll",
-                                        "comctl32.dll", "uxtheme.dll", "advapi32.dll", "msvcrt.dll"};
-  std::set<std::string> imported = PeImage(ReadFileBytes(ReleaseExePath())).ImportedDlls();
-  ASSERT_FALSE(imported.empty());
-  for (const std::string& dll : imported) EXPECT_TRUE(system.count(dll)) << dll;
+// Windows takes a DLL of the import table from the program's own folder first
+// (a downloads folder, where a page can drop any file) unless it is one of the
+// system's known DLLs, which come from the system folder always. These are the
+// known DLLs of Windows 10 and 11 (the key KnownDLLs of the session manager,
+// and ntdll). comctl32 is not one, but the manifest's dependency on common
+// controls 6 sends it to the side-by-side store.
+const std::set<std::string> kKnownDlls = {
+    "advapi32.dll", "clbcatq.dll", "combase.dll",  "comdlg32.dll", "coml2.dll",    "gdi32.dll",
+    "gdiplus.dll",  "imagehlp.dll", "imm32.dll",   "kernel32.dll", "msctf.dll",    "msvcrt.dll",
+    "normaliz.dll", "nsi.dll",      "ole32.dll",   "oleaut32.dll", "psapi.dll",    "rpcrt4.dll",
+    "sechost.dll",  "setupapi.dll", "shcore.dll",  "shell32.dll",  "shlwapi.dll",  "user32.dll",
+    "wldap32.dll",  "ws2_32.dll",   "ntdll.dll"};
+
+TEST(ReleaseImage, ImportsOnlyKnownDllsAndCommonControlsThroughTheManifest) {
+  for (const std::string& exe : {ReleaseExePath(), SetupExePath(), LargeSetupExePath()}) {
+    SCOPED_TRACE(exe);
+    std::set<std::string> imported = PeImage(ReadFileHead(exe, 1 << 20)).ImportedDlls();
+    ASSERT_FALSE(imported.empty());
+    for (const std::string& dll : imported) {
+      if (dll == "comctl32.dll") continue;
+      EXPECT_TRUE(kKnownDlls.count(dll)) << dll << " is no known DLL: a copy beside the setup would be loaded";
+    }
+  }
+  std::string manifest = ReleaseResources().Bytes(MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+  EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
 }
 
 TEST(ReleaseImage, CarriesThe32BitPayloadAsFile1) {
