@@ -19,6 +19,10 @@ FILE_SECTIONS = [".text", ".data", ".rdata", ".eh_frame", ".pdata", ".xdata", ".
 
 def origin(path):
     """A readable name for the input file an input section came from."""
+    if "ltrans" in path:
+        # Optimized across the setup's sources at the link, which leaves no
+        # line between its own code and its class library.
+        return "setup and class library (LTO)"
     if "KelvaraSetup.dir" in path or "libsetup_core.a" in path:
         return "setup code"
     if "libsetup_framework.a" in path:

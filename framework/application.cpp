@@ -115,6 +115,19 @@ int TApplication::MessageBox(const char* text, const char* caption, UINT flags) 
   return ::MessageBoxA(owner, text, caption, flags);
 }
 
+namespace {
+BOOL CALLBACK EndIfMessageBox(HWND window, LPARAM) {
+  char className[8] = {};
+  // A message box is a dialog of the system's dialog class. Escape's command
+  // ends it in its own loop, once this call has returned.
+  if (::GetClassNameA(window, className, sizeof(className)) && lstrcmpA(className, "#32770") == 0)
+    ::PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  return TRUE;
+}
+}  // namespace
+
+void TApplication::EndMessageBoxes() { ::EnumThreadWindows(::GetCurrentThreadId(), &EndIfMessageBox, 0); }
+
 void TApplication::HandleException(const std::exception& error) {
   // The box itself must not let anything escape: this is the last handler.
   try {

@@ -58,8 +58,13 @@ List<wchar_t> TRegistry::ReadStoredString(const char* name) const {
     return data;
   data.assign(size / sizeof(wchar_t) + 1, L'\0');
   if (::RegQueryValueExW(key_.Get(), wideName.data(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
-                         &size) != ERROR_SUCCESS)
+                         &size) != ERROR_SUCCESS) {
     data.assign(1, L'\0');
+    return data;
+  }
+  // The text ends with the last whole character stored: an odd byte count
+  // leaves half of one, which would overwrite the terminating zero.
+  data[size / sizeof(wchar_t)] = L'\0';
   return data;
 }
 

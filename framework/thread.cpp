@@ -10,7 +10,7 @@ const DWORD kMainThreadId = ::GetCurrentThreadId();
 // A call waiting for the main thread; it lives on its worker's stack until done.
 struct SyncRequest {
   FunctionRef<void()> call;
-  UniqueHandle done;
+  HANDLE done;
   SyncRequest* next = nullptr;
 };
 
@@ -43,7 +43,17 @@ void RunSynchronized(FunctionRef<void()> call) {
     RunOnMainThread(call);
     return;
   }
-  SyncRequest request{call, UniqueHandle(::CreateEventA(nullptr, TRUE, FALSE, nullptr))};
+  UniqueHandle done(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  if (!RunOnMainThreadAndWait(call, done.Get())) throw Exception("Thread synchronization error");
+}
+
+}  // namespace
+
+bool RunOnMainThreadAndWait(FunctionRef<void()> call, HANDLE done) {
+  // Without an event there is nothing to wait on: a request linked now would
+  // be left in the queue when this frame, which holds it, is gone.
+  if (!done) return false;
+  SyncRequest request{call, done};
   {
     CriticalSection::Guard guard(Queue().lock);
     (Queue().last ? Queue().last->next : Queue().first) = &request;
@@ -51,15 +61,13 @@ void RunSynchronized(FunctionRef<void()> call) {
   }
   ::SetEvent(Queue().arrived.Get());
   ::PostMessageA(Application.Handle(), kSynchronizeMessage, 0, 0);
-  ::WaitForSingleObject(request.done.Get(), INFINITE);
+  return ::WaitForSingleObject(done, INFINITE) == WAIT_OBJECT_0;
 }
-
-}  // namespace
 
 void CheckSynchronize() {
   while (SyncRequest* request = TakeNext()) {
     RunOnMainThread(request->call);
-    ::SetEvent(request->done.Get());
+    ::SetEvent(request->done);
   }
 }
 

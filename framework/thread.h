@@ -17,6 +17,12 @@ constexpr UINT kSynchronizeMessage = WM_APP + 0x100;
 // Runs the calls that worker threads wait for. Main thread only.
 void CheckSynchronize();
 
+// From a worker thread: queues `call` for the main thread and waits on `done`,
+// a manual-reset event of the caller's, until the call has run. False, with
+// nothing queued and the call not run, when there is no event (its creation
+// failed). TThread::Synchronize raises an error then.
+bool RunOnMainThreadAndWait(FunctionRef<void()> call, HANDLE done);
+
 class TThread {
  public:
   // Created suspended, always, so that the body never runs before the derived
@@ -46,7 +52,8 @@ class TThread {
  protected:
   // The thread body.
   virtual void Execute() = 0;
-  // Runs `call` on the main thread and returns when it has run.
+  // Runs `call` on the main thread and returns when it has run. Raises an
+  // error, with nothing queued, when the system cannot give it an event.
   void Synchronize(FunctionRef<void()> call);
 
  private:

@@ -10,7 +10,29 @@ const char kWriteFileStage[] = "WRITE TO FILE: Error ";
 
 fw::String PayloadResourceName(int position) { return "file" + fw::IntToStr(position); }
 
+// ERROR_SUCCESS when `target` may be replaced (or is not there), else why
+// not. Opening it this way changes nothing, and a link at its name is opened
+// itself, not followed.
+DWORD ReplaceBlockedBy(const fw::String& target) {
+  fw::UniqueFile existing(::CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  const DWORD code = existing ? ERROR_SUCCESS : ::GetLastError();
+  return code == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : code;
+}
+
+// Whether a rename over `target` that failed with `code` failed because
+// another program uses the target. Windows refuses to replace a loaded module
+// as access denied, which a target that may not be written also gives: the
+// target, opened for writing, tells the two apart.
+bool RenameRefusedForUse(DWORD code, const fw::String& target) {
+  return IsFileInUseError(code) || (code == ERROR_ACCESS_DENIED && IsFileInUseError(ReplaceBlockedBy(target)));
+}
+
 }  // namespace
+
+bool IsFileInUseError(DWORD code) {
+  return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION || code == ERROR_USER_MAPPED_FILE;
+}
 
 int64_t GetResourceSize(const fw::String& name) {
   HMODULE self = ::GetModuleHandleA(nullptr);
@@ -74,26 +96,48 @@ bool TOperations::CopyResource() {
   auto* data = static_cast<const char*>(::LockResource(loaded));
   if (!data) return Fail(kGetResourceStage, ERROR_INVALID_DATA);
 
-  // A target that may not be replaced (held open without sharing, say) fails
-  // here, before anything is written; opening it this way changes nothing,
-  // and a link at its name is opened itself, not followed.
-  {
-    fw::UniqueFile existing(::CreateFileA(TargetFile.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                          nullptr));
-    if (!existing && ::GetLastError() != ERROR_FILE_NOT_FOUND)
-      return Fail(kCreateFileStage, ERROR_ACCESS_DENIED);
+  // A target that another program uses is the user's to free: asked about
+  // until it is free or the user gives up. Any other refusal fails here,
+  // before anything is written.
+  for (DWORD blocked; (blocked = ReplaceBlockedBy(TargetFile)) != ERROR_SUCCESS;) {
+    ::SetLastError(blocked);
+    Fail(kCreateFileStage, ERROR_ACCESS_DENIED);
+    if (!IsFileInUseError(blocked) || !AskToRetry()) return false;
   }
 
   // Removed through its own handle on any way out but a complete write.
   TemporaryFile file = TemporaryFile::CreateFor(TargetFile);
   if (!file.IsValid()) return Fail(kCreateFileStage, ERROR_ACCESS_DENIED);
-  if (!WriteChunks(file.Get(), data, size)) return false;
+  struct Unfinished {
+    TemporaryFile*& at;
+    ~Unfinished() { at = nullptr; }
+  } unfinished{unfinished_ = &file};
+  const bool written = WriteChunks(file.Get(), data, size);
   // On the disk before it replaces the target: a power cut after the rename
   // must not leave a plug-in of zero length.
-  if (!::FlushFileBuffers(file.Get())) return Fail(kWriteFileStage, ERROR_WRITE_FAULT);
-  if (!file.PutInPlace(TargetFile)) return Fail(kCreateFileStage, ERROR_ACCESS_DENIED);
-  return true;
+  const bool flushed = written && (::FlushFileBuffers(file.Get()) || Fail(kWriteFileStage, ERROR_WRITE_FAULT));
+  bool inPlace = false;
+  // A program that took the target up meanwhile (the host, started during
+  // the copy) is asked about as above; a retry only puts the file in place.
+  while (flushed && !(inPlace = file.PutInPlace(TargetFile))) {
+    const DWORD code = ::GetLastError();
+    const bool inUse = RenameRefusedForUse(code, TargetFile);
+    ::SetLastError(code);
+    Fail(kCreateFileStage, ERROR_ACCESS_DENIED);
+    if (!inUse || !AskToRetry()) break;
+  }
+  return inPlace;
+}
+
+void TOperations::DiscardUnfinishedFile() {
+  if (unfinished_) unfinished_->Discard();
+}
+
+bool TOperations::AskToRetry() {
+  if (!OnFileInUse) return false;
+  retry_ = false;
+  Synchronize([this] { SyncFileInUse(); });
+  return retry_ && !Terminated();
 }
 
 // Writes all `count` bytes. A short write is followed by a write of the rest,
@@ -136,3 +180,5 @@ void TOperations::SyncProgress() {
 void TOperations::SyncError() {
   if (OnError) OnError(this, ErrorCode, ErrorStage);
 }
+
+void TOperations::SyncFileInUse() { retry_ = OnFileInUse(this, TargetFile); }

@@ -17,6 +17,10 @@
 // Size of the raw-data resource `name` of this executable, 0 when there is none.
 int64_t GetResourceSize(const fw::String& name);
 
+// Whether `code` says that another program has the file open without sharing,
+// locked, or mapped (as a host holds a plug-in it has loaded).
+bool IsFileInUseError(DWORD code);
+
 class TOperations : public fw::TThread {
  public:
   static constexpr int StatusDone = 0;
@@ -30,6 +34,11 @@ class TOperations : public fw::TThread {
   // Takes its own copy of `FileList`: later changes to the caller's list do not reach it.
   TOperations(bool CreateSuspended, const fw::TStringList& FileList);
 
+  // Removes the file being written, at once. Main thread only, and only while
+  // the worker waits for one of its events there (the worker must end before
+  // the process does, and it cannot go on until that event has returned).
+  void DiscardUnfinishedFile();
+
   // Until the body runs, the worker has copied nothing: a worker whose body is
   // skipped by an early stop reads as cancelled, never as done.
   int Status = StatusCancelled;
@@ -42,6 +51,10 @@ class TOperations : public fw::TThread {
   int64_t CopiedBytes = 0;
   fw::Event<void(TOperations* Sender, int Percent)> OnProgress;
   fw::Event<void(TOperations* Sender, DWORD ErrorCode, const fw::String& Stage)> OnError;
+  // Raised when another program has the target file open or loaded (File is
+  // its path), so that it can be neither written nor replaced; the answer is
+  // true to try again. Unassigned, such a target fails as any other.
+  fw::Event<bool(TOperations* Sender, const fw::String& File)> OnFileInUse;
   fw::String DestDir;
   fw::TStringList Files;
 
@@ -56,8 +69,15 @@ class TOperations : public fw::TThread {
   bool WriteChunks(HANDLE file, const char* data, DWORD size);
   static bool WriteWhole(HANDLE file, const char* data, DWORD count);
   bool Fail(const char* stage, DWORD fallbackCode);
+  // Asks through OnFileInUse whether to try again; false when the answer is
+  // no, or the worker is to stop.
+  bool AskToRetry();
   void SyncProgress();
   void SyncError();
+  void SyncFileInUse();
 
   bool errorReported_ = false;
+  bool retry_ = false;
+  // The file being written, while there is one.
+  TemporaryFile* unfinished_ = nullptr;
 };

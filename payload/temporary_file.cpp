@@ -108,7 +108,9 @@ TemporaryFile TemporaryFile::CreateFor(const fw::String& target) {
   return TemporaryFile(std::move(file), path);
 }
 
-TemporaryFile::~TemporaryFile() {
+TemporaryFile::~TemporaryFile() { Discard(); }
+
+void TemporaryFile::Discard() {
   if (file_ && !inPlace_) DeleteThroughHandle(file_);
 }
 

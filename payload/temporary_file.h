@@ -37,6 +37,8 @@ class TemporaryFile {
 
   bool IsValid() const { return file_.IsValid(); }
   HANDLE Get() const { return file_.Get(); }
+  // Removes the file now, unless it was put in place.
+  void Discard();
   // Renames the file over `target`. False when it could not (GetLastError
   // tells why); the file then still removes itself when it goes.
   bool PutInPlace(const fw::String& target);

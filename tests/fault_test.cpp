@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -13,10 +14,13 @@
 #include "launch/exit_codes.h"
 #include "resources/install_form_ids.h"
 #include "tests/support/copy_run.h"
+#include "tests/support/file_holder.h"
 #include "tests/support/installer_process.h"
 #include "tests/support/machine_state.h"
+#include "tests/support/program_run.h"
 #include "tests/support/windows_under_test.h"
 #include "tests/support/wizard_driver.h"
+#include "wizard/file_in_use.h"
 #include "wizard/page_texts.h"
 #include "wizard/system_error.h"
 
@@ -451,6 +455,246 @@ INSTANTIATE_TEST_SUITE_P(
                       SessionEndCase{"ShutdownOnTheFinishPage", SessionEndPage::kFinish, 0},
                       SessionEndCase{"LogOffOnTheFinishPage", SessionEndPage::kFinish, ENDSESSION_LOGOFF}),
     [](const ::testing::TestParamInfo<SessionEndCase>& info) { return std::string(info.param.name); });
+
+// Sends `message` as Windows does, to the window's thread; the answer, or
+// nothing when the window did not answer within 10 seconds. `took` gets how
+// long the answer took.
+std::optional<LRESULT> SendAsWindows(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD* took = nullptr) {
+  const DWORD start = ::GetTickCount();
+  DWORD_PTR answer = 0;
+  const bool answered = ::SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, 10000, &answer) != 0;
+  if (took) *took = ::GetTickCount() - start;
+  if (!answered) return std::nullopt;
+  return static_cast<LRESULT>(answer);
+}
+
+// A DLL to stand for an earlier plug-in that a host holds: one that can be
+// loaded (the plug-in of the setup under test is the payload itself).
+std::string EarlierPluginModule() { return ReadWholeFile(TestsFolder() + "\\kelvara_planted.dll"); }
+
+// The question about the plug-in file in use, as the wizard asks it: the
+// application's title as caption, the file and the programs the system names
+// for it (the Restart Manager, asked here as the setup asks it), Retry the
+// default button and Cancel beside it.
+HWND ExpectInUseQuestion(const Wizard& wizard, const std::string& target) {
+  HWND box = wizard.WaitForBox();
+  EXPECT_NE(box, nullptr) << "no question came";
+  if (!box) return nullptr;
+  EXPECT_EQ(WindowText(box), "Install");
+  EXPECT_EQ(MessageBoxText(box),
+            FileInUseQuestion(target.c_str(), ProgramsUsingFile(target.c_str())).c_str());
+  EXPECT_EQ(::GetWindowLongA(::GetDlgItem(box, IDRETRY), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+  EXPECT_NE(::GetDlgItem(box, IDCANCEL), nullptr);
+  return box;
+}
+
+// The identity of a file on its volume; 0 when it cannot be read.
+ULONGLONG FileIdentity(const std::string& path) {
+  fw::UniqueFile file(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!file || !::GetFileInformationByHandle(file.Get(), &info)) return 0;
+  return (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+}
+
+ULONGLONG FileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// The host runs while the plug-in is installed: another program holds the
+// earlier plug-in file, from before Next or from midway through the copy of
+// 128 MiB (so that only putting the written file in place is refused). The
+// wizard asks to close it and offers Retry and Cancel. Retry once the holder
+// has ended installs (without writing again where the file was written);
+// Retry while it holds asks again; Cancel (Escape) leaves the earlier plug-in
+// byte for byte, nothing else, and no key.
+enum class InUseMoment { kBeforeNext, kDuringTheCopy };
+enum class InUseAnswer { kRetryOnceFree, kRetryWhileHeldThenCancel, kCancel };
+
+struct InUseCase {
+  const char* name;
+  HoldKind hold;
+  InUseMoment moment;
+  InUseAnswer answer;
+};
+
+class FileInUseTest : public FaultTest, public ::testing::WithParamInterface<InUseCase> {};
+
+TEST_P(FileInUseTest, IsAQuestionThatRetriesOrLeavesTheEarlierPlugin) {
+  const InUseCase& c = GetParam();
+  const std::string target = kHostFolder + kPlugin;
+  const std::string earlier = EarlierPluginModule();
+  ASSERT_FALSE(earlier.empty());
+  WriteWholeFile(target, earlier);
+  InstallHost();
+  const bool during = c.moment == InUseMoment::kDuringTheCopy;
+  const std::string payload = ReadWholeFile(during ? LargeSetupPayloadPath() : WinePath(KELVARA_SETUP_PAYLOAD));
+
+  Wizard wizard("", during ? LargeSetupExePath() : "");
+  ASSERT_TRUE(wizard.Shown());
+  std::optional<FileHolder> holder;
+  if (!during) {
+    holder.emplace(target, c.hold);
+    ASSERT_TRUE(holder->Holding());
+    wizard.Press(kIdBtnNext);
+  } else {
+    FrozenWorker worker(wizard.ProcessId(), ::GetWindowThreadProcessId(wizard.Window(), nullptr));
+    ASSERT_TRUE(worker.IsHeld());
+    worker.Release();
+    wizard.Press(kIdBtnNext);
+    ASSERT_TRUE(WaitUntil([&] { return GaugePercent(wizard) >= 5; }));
+    worker.Hold();
+    holder.emplace(target, c.hold);
+    ASSERT_TRUE(holder->Holding());
+  }
+  HWND question = ExpectInUseQuestion(wizard, target);
+  ASSERT_NE(question, nullptr);
+  if (during) {
+    // Written whole beside the target; only its putting in place waits.
+    EXPECT_EQ(FileSize(kHostFolder + kTemporary), payload.size());
+  }
+  const ULONGLONG written = FileIdentity(kHostFolder + kTemporary);
+
+  switch (c.answer) {
+    case InUseAnswer::kRetryOnceFree:
+      holder->Release();
+      Answer(question, IDRETRY);
+      ASSERT_TRUE(wizard.WaitForPage(kFinishText));
+      wizard.Press(kIdBtnNext);
+      EXPECT_EQ(wizard.WaitForQuietExit(), 0u);
+      ExpectInstalled(kHostFolder, payload);
+      return;
+    case InUseAnswer::kRetryWhileHeldThenCancel:
+      Answer(question, IDRETRY);
+      ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(question); }));
+      question = ExpectInUseQuestion(wizard, target);
+      ASSERT_NE(question, nullptr);
+      if (during) {
+        EXPECT_EQ(FileIdentity(kHostFolder + kTemporary), written) << "the file was written again";
+      }
+      [[fallthrough]];
+    case InUseAnswer::kCancel:
+      PressKey(question, VK_ESCAPE);
+      EXPECT_EQ(wizard.WaitForQuietExit(question), 0u);
+      break;
+  }
+  holder->Release();
+  EXPECT_EQ(EntriesOf(kHostFolder), std::vector<std::string>{"Kelvmark.plgn"});
+  EXPECT_TRUE(ReadWholeFile(target) == earlier) << "the earlier plug-in changed";
+  EXPECT_TRUE(PluginKeyValues().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HoldsMomentsAnswers, FileInUseTest,
+    ::testing::Values(
+        InUseCase{"OpenBeforeNextRetryOnceFree", HoldKind::kOpenWithoutSharing, InUseMoment::kBeforeNext, InUseAnswer::kRetryOnceFree},
+        InUseCase{"OpenBeforeNextRetryWhileHeld", HoldKind::kOpenWithoutSharing, InUseMoment::kBeforeNext, InUseAnswer::kRetryWhileHeldThenCancel},
+        InUseCase{"OpenBeforeNextCancel", HoldKind::kOpenWithoutSharing, InUseMoment::kBeforeNext, InUseAnswer::kCancel},
+        InUseCase{"OpenDuringTheCopyRetryOnceFree", HoldKind::kOpenWithoutSharing, InUseMoment::kDuringTheCopy, InUseAnswer::kRetryOnceFree},
+        InUseCase{"OpenDuringTheCopyRetryWhileHeld", HoldKind::kOpenWithoutSharing, InUseMoment::kDuringTheCopy, InUseAnswer::kRetryWhileHeldThenCancel},
+        InUseCase{"OpenDuringTheCopyCancel", HoldKind::kOpenWithoutSharing, InUseMoment::kDuringTheCopy, InUseAnswer::kCancel},
+        InUseCase{"LoadedBeforeNextRetryOnceFree", HoldKind::kLoadedAsModule, InUseMoment::kBeforeNext, InUseAnswer::kRetryOnceFree},
+        InUseCase{"LoadedBeforeNextRetryWhileHeld", HoldKind::kLoadedAsModule, InUseMoment::kBeforeNext, InUseAnswer::kRetryWhileHeldThenCancel},
+        InUseCase{"LoadedBeforeNextCancel", HoldKind::kLoadedAsModule, InUseMoment::kBeforeNext, InUseAnswer::kCancel},
+        InUseCase{"LoadedDuringTheCopyRetryOnceFree", HoldKind::kLoadedAsModule, InUseMoment::kDuringTheCopy, InUseAnswer::kRetryOnceFree},
+        InUseCase{"LoadedDuringTheCopyRetryWhileHeld", HoldKind::kLoadedAsModule, InUseMoment::kDuringTheCopy, InUseAnswer::kRetryWhileHeldThenCancel},
+        InUseCase{"LoadedDuringTheCopyCancel", HoldKind::kLoadedAsModule, InUseMoment::kDuringTheCopy, InUseAnswer::kCancel}),
+    [](const ::testing::TestParamInfo<InUseCase>& info) { return std::string(info.param.name); });
+
+// A close from outside (a task manager's End task: WM_CLOSE, then Yes to the
+// question) or a session's end (WM_QUERYENDSESSION, then WM_ENDSESSION, then
+// the process ended as Windows ends it) while a box of the copy is up, the
+// error box of a full disk or the question about the file in use: the window
+// answers at once, the setup ends within seconds after a close, and nothing
+// is left but the earlier plug-in.
+// (No box: the close or the session's end during the copy itself, for the times.)
+enum class CopyBoxKind { kNone, kFullDiskError, kFileInUse };
+enum class CopyBoxEnd { kClose, kSessionEnd };
+
+struct CopyBoxCase {
+  const char* name;
+  CopyBoxKind box;
+  CopyBoxEnd end;
+};
+
+class EndBeneathACopyBoxTest : public FaultTest, public ::testing::WithParamInterface<CopyBoxCase> {};
+
+TEST_P(EndBeneathACopyBoxTest, EndsTheSetupAndLeavesTheEarlierPlugin) {
+  const CopyBoxCase& c = GetParam();
+  std::string host = kHostFolder;
+  std::string earlier = kEarlier;
+  if (c.box == CopyBoxKind::kFullDiskError) {
+    const char* mounted = std::getenv("KELVARA_SMALL_DISK");
+    ASSERT_NE(mounted, nullptr) << "run through ctest, which mounts the small disk";
+    host = WinePath(mounted) + "\\host";
+    RemoveFolder(host);
+    ASSERT_TRUE(::CreateDirectoryA(host.c_str(), nullptr));
+  } else {
+    earlier = EarlierPluginModule();
+  }
+  const std::string target = host + kPlugin;
+  WriteWholeFile(target, earlier);
+  InstallHost(host);
+  std::optional<FileHolder> holder;
+  if (c.box == CopyBoxKind::kFileInUse) holder.emplace(target, HoldKind::kOpenWithoutSharing);
+
+  Wizard wizard("", c.box == CopyBoxKind::kNone ? LargeSetupExePath() : "");
+  ASSERT_TRUE(wizard.Shown());
+  wizard.Press(kIdBtnNext);
+  HWND box = nullptr;
+  if (c.box == CopyBoxKind::kNone) {
+    ASSERT_TRUE(WaitUntil([&] { return GaugePercent(wizard) >= 5; }));
+  } else {
+    box = wizard.WaitForBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(WindowText(box), c.box == CopyBoxKind::kFullDiskError ? "WRITE TO FILE: Error " : "Install");
+  }
+
+  DWORD took = 0;
+  const DWORD start = ::GetTickCount();
+  if (c.end == CopyBoxEnd::kClose) {
+    ::PostMessageA(wizard.Window(), WM_CLOSE, 0, 0);
+    HWND question = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+      question = FindTopLevel("#32770", wizard.ProcessId(), 0, box);
+      return question && WindowText(question) == "Confirmation";
+    }));
+    Answer(question, IDYES);
+  } else {
+    const std::optional<LRESULT> mayEnd = SendAsWindows(wizard.Window(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+    ASSERT_TRUE(mayEnd.has_value()) << "no answer to WM_QUERYENDSESSION";
+    EXPECT_EQ(*mayEnd, FALSE) << "the copy has not ended";
+    EXPECT_TRUE(SendAsWindows(wizard.Window(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, &took).has_value())
+        << "no answer to WM_ENDSESSION";
+    std::printf("WM_ENDSESSION answered in %lu ms\n", took);
+    // Windows may end the process as soon as the window has answered: its
+    // file must be gone by then.
+    EXPECT_EQ(EntriesOf(host), std::vector<std::string>{"Kelvmark.plgn"});
+  }
+  if (c.end == CopyBoxEnd::kClose) {
+    EXPECT_EQ(wizard.WaitForExit(10000), std::optional<DWORD>(0)) << "the setup did not end";
+    std::printf("the setup ended %lu ms after Yes to the close question\n", ::GetTickCount() - start);
+  }
+
+  wizard.EndProcess();
+  if (holder) holder->Release();
+  EXPECT_EQ(EntriesOf(host), std::vector<std::string>{"Kelvmark.plgn"});
+  EXPECT_TRUE(ReadWholeFile(target) == earlier) << "the earlier plug-in changed";
+  EXPECT_TRUE(PluginKeyValues().empty());
+  if (c.box == CopyBoxKind::kFullDiskError) RemoveFolder(host);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BoxesAndEnds, EndBeneathACopyBoxTest,
+    ::testing::Values(CopyBoxCase{"CloseDuringTheCopy", CopyBoxKind::kNone, CopyBoxEnd::kClose},
+                      CopyBoxCase{"SessionEndDuringTheCopy", CopyBoxKind::kNone, CopyBoxEnd::kSessionEnd},
+                      CopyBoxCase{"CloseBeneathTheFullDisksError", CopyBoxKind::kFullDiskError, CopyBoxEnd::kClose},
+                      CopyBoxCase{"SessionEndBeneathTheFullDisksError", CopyBoxKind::kFullDiskError, CopyBoxEnd::kSessionEnd},
+                      CopyBoxCase{"CloseBeneathTheInUseQuestion", CopyBoxKind::kFileInUse, CopyBoxEnd::kClose},
+                      CopyBoxCase{"SessionEndBeneathTheInUseQuestion", CopyBoxKind::kFileInUse, CopyBoxEnd::kSessionEnd}),
+    [](const ::testing::TestParamInfo<CopyBoxCase>& info) { return std::string(info.param.name); });
 
 // A host folder whose name the system's code page cannot hold ("Brisvale Ωα"
 // where Ω and α are no characters of it): read as 8-bit text it is "Brisvale

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -193,6 +194,25 @@ TEST(Thread, TheBodySeesTheStopFlag) {
   EXPECT_TRUE(worker.bodyRan);
 }
 
+// A worker's call for which the system gives no event is neither run nor
+// left in the queue (where the main thread would run it from a frame that is
+// gone); the queue serves the next call as before.
+TEST(Thread, ACallThatGetsNoEventIsNeitherRunNorLeftQueued) {
+  EnsureApplication();
+  bool ran = false;
+  bool waited = true;
+  std::thread worker([&] { waited = fw::RunOnMainThreadAndWait([&] { ran = true; }, nullptr); });
+  worker.join();
+  EXPECT_FALSE(waited);
+  fw::CheckSynchronize();
+  EXPECT_FALSE(ran);
+
+  RecordingThread next;
+  next.Resume();
+  next.WaitFor();
+  EXPECT_EQ(next.callThreads, std::vector<DWORD>(3, ::GetCurrentThreadId()));
+}
+
 // A window that grows for a longer page text keeps its centre, but never
 // leaves the monitor's work area for it.
 TEST(ResizedAboutCentre, KeepsTheCentreWithinTheWorkArea) {
@@ -282,6 +302,26 @@ TEST_F(RegistryTest, ReadStringTakesStringsAsStoredAndRefusesOtherData) {
   EXPECT_EQ(registry.ReadString("empty binary"), "");
   EXPECT_EQ(registry.ReadString("absent"), "");
   EXPECT_EQ(ErrorOf([&] { registry.ReadString("number"); }), "Invalid data type for 'number'");
+}
+
+// A string value of an odd byte count (written by another program as bytes)
+// is read up to its last whole character, never past its end.
+TEST_F(RegistryTest, ReadStoredStringEndsAtTheLastWholeCharacter) {
+  // "C:\Brisvale" and a stray byte "X", with no terminating zero.
+  const wchar_t stored[] = L"C:\\BrisvaleXX";
+  struct Case {
+    DWORD bytes;
+    const wchar_t* read;
+  } const cases[] = {{22, L"C:\\Brisvale"}, {23, L"C:\\Brisvale"}, {21, L"C:\\Brisval"}, {1, L""}, {24, L"C:\\BrisvaleX"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    ASSERT_EQ(::RegSetValueExW(key_.Get(), L"odd", 0, REG_SZ, reinterpret_cast<const BYTE*>(stored), c.bytes),
+              ERROR_SUCCESS);
+    fw::List<wchar_t> read = Opened(KEY_READ).ReadStoredString("odd");
+    ASSERT_FALSE(read.empty());
+    EXPECT_EQ(std::wstring(read.data()), c.read);
+    EXPECT_EQ(read.back(), L'\0');
+  }
 }
 
 TEST_F(RegistryTest, ReadIntegerTakesOnly32BitIntegers) {

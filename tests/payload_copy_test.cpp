@@ -6,6 +6,7 @@
 
 #include "framework/handles.h"
 #include "tests/support/copy_run.h"
+#include "tests/support/file_holder.h"
 #include "tests/support/installer_process.h"
 
 using namespace testing_support;
@@ -145,30 +146,17 @@ TEST(PayloadCopy, AMissingTargetFolderIsACreateFileErrorWithCode3) {
   EXPECT_EQ(run.progress, (std::vector<int>{0}));
 }
 
-TEST(PayloadCopy, ATargetHeldOpenByAnotherProgramIsACreateFileErrorAndStaysAsItWas) {
+// With no one to ask whether to try again (the wizard asks), a target that
+// another program holds fails as any other target that cannot be written.
+TEST(PayloadCopy, ATargetHeldOpenWithNoOneToAskIsACreateFileErrorAndStaysAsItWas) {
   ScratchFolder folder;
   const std::string target = folder.Path() + kPlugin;
   WriteWholeFile(target, kEarlier);
 
-  char self[MAX_PATH] = {};
-  ::GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string holder = self;
-  holder = holder.substr(0, holder.rfind('\\')) + "\\hold_file.exe";
-  const char* readyName = "KelvaraTestHolderReady";
-  fw::UniqueHandle ready(::CreateEventA(nullptr, TRUE, FALSE, readyName));
-  std::string commandLine = "\"" + holder + "\" \"" + target + "\" " + readyName;
-  STARTUPINFOA startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  ASSERT_TRUE(::CreateProcessA(holder.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &info));
-  fw::UniqueHandle process(info.hProcess);
-  fw::UniqueHandle thread(info.hThread);
-  ASSERT_EQ(::WaitForSingleObject(ready.Get(), 20000), WAIT_OBJECT_0);
-
+  FileHolder holder(target, HoldKind::kOpenWithoutSharing);
+  ASSERT_TRUE(holder.Holding());
   CopyOutcome run = RunCopy({kPlugin}, folder.Path());
-  ::TerminateProcess(process.Get(), 0);
-  ::WaitForSingleObject(process.Get(), 5000);
+  holder.Release();
 
   ASSERT_EQ(run.errors.size(), 1u);
   EXPECT_EQ(run.errors[0].stage, "CREATE FILE: Error ");

@@ -138,7 +138,7 @@ void TfrmInstall::FormCloseQuery(bool& CanClose) {
   }
   // Closing during the copy stops the worker and waits for it; its calls to
   // this thread are still served meanwhile.
-  if (CanClose && Page == 2) StopCopy();
+  if (CanClose && Page == 2) CanClose = StopCopy();
 }
 
 void TfrmInstall::btnCancelClick() { Close(); }

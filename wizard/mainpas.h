@@ -62,16 +62,27 @@ class TfrmInstall : public fw::TForm {
   void CreateWorker();
   void WorkerProgress(TOperations* Sender, int Value);
   void WorkerError(TOperations* Sender, DWORD ErrorCode, const fw::String& Stage);
+  // Asks the user to close the programs that use `File`; true for Retry.
+  bool WorkerFileInUse(TOperations* Sender, const fw::String& File);
   void WorkerTerminated();
   bool FormQueryEndSession();
   void FormEndSession(bool Ending);
-  void StopCopy();
+  // Stops the copy. With no box of the copy open, it waits for the worker's
+  // end (serving its calls meanwhile) and gives true. Beneath such a box the
+  // worker waits for this thread, which cannot wait for it in turn: the boxes
+  // are ended, the window is to close when the worker has ended, and false
+  // tells that it may not close yet.
+  bool StopCopy();
 
   int Page = 0;
   // Never freed by the program: the process end disposes of it.
   std::unique_ptr<TOperations> Worker;
   bool CopyDone = false;
   const char* PageText = nullptr;
+  // Boxes of the copy open now (the worker waits for each to be answered).
+  int CopyBoxes = 0;
+  // Set when the window is to close once the worker has ended.
+  bool CloseWhenCopyEnds = false;
 };
 
 // What the page flow shows after one step from `page`, given the host check's

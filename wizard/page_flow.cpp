@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "framework/application.h"
+#include "wizard/file_in_use.h"
 #include "wizard/mainpas.h"
 #include "wizard/page_texts.h"
 #include "wizard/plugin_info.h"
@@ -15,6 +16,18 @@ constexpr int kWarningTextTop = 38;
 const COLORREF kWarningTextColor = RGB(0, 0, 255);
 // Why a log-off or shutdown waits, as Windows shows it beside the program.
 const wchar_t kCopyRunsReason[] = L"Installing Kelvara V1.5";
+
+// Counts a box of the copy while it is open.
+class CopyBox {
+ public:
+  explicit CopyBox(int& open) : open_(++open) {}
+  ~CopyBox() { --open_; }
+  CopyBox(const CopyBox&) = delete;
+  CopyBox& operator=(const CopyBox&) = delete;
+
+ private:
+  int& open_;
+};
 }  // namespace
 
 PageShown PageAfterStep(int page, HostCheckResult check) {
@@ -38,6 +51,7 @@ void TfrmInstall::CreateWorker() {
   Worker->OnError = [this](TOperations* sender, DWORD code, const fw::String& stage) {
     WorkerError(sender, code, stage);
   };
+  Worker->OnFileInUse = [this](TOperations* sender, const fw::String& file) { return WorkerFileInUse(sender, file); };
   Worker->OnTerminate = [this] { WorkerTerminated(); };
 }
 
@@ -126,11 +140,31 @@ void TfrmInstall::ShowFinishPage() {
 void TfrmInstall::WorkerProgress(TOperations* /*Sender*/, int Value) { gProgress->SetProgress(Value); }
 
 void TfrmInstall::WorkerError(TOperations* /*Sender*/, DWORD ErrorCode, const fw::String& Stage) {
+  CopyBox box(CopyBoxes);
   ShowSystemError(true, ErrorCode, Stage.c_str(), "");
+}
+
+bool TfrmInstall::WorkerFileInUse(TOperations* /*Sender*/, const fw::String& File) {
+  CopyBox box(CopyBoxes);
+  const fw::String question = FileInUseQuestion(File.c_str(), ProgramsUsingFile(File.c_str()));
+  if (fw::Application.MessageBox(question.c_str(), fw::Application.Title(), MB_RETRYCANCEL | MB_ICONWARNING) ==
+      IDRETRY)
+    return !CloseWhenCopyEnds;
+  // Cancel ends as the close question's Yes does: the worker stops, leaving
+  // the earlier plug-in as it was, and the window closes.
+  Worker->Terminate();
+  CloseWhenCopyEnds = true;
+  return false;
 }
 
 void TfrmInstall::WorkerTerminated() {
   ::ShutdownBlockReasonDestroy(Handle());
+  if (CloseWhenCopyEnds) {
+    // Nothing more to ask: the user has answered, or the session ends.
+    Page = 3;
+    Close();
+    return;
+  }
   switch (Worker->Status) {
     case TOperations::StatusDone:
       CopyDone = true;
@@ -151,13 +185,22 @@ bool TfrmInstall::FormQueryEndSession() { return SessionMayEnd(Page); }
 
 void TfrmInstall::FormEndSession(bool Ending) {
   // Ended all the same during the copy: the worker stops as for Cancel and
-  // removes its unfinished file before the process is ended.
-  if (Ending && !SessionMayEnd(Page)) StopCopy();
+  // removes its unfinished file before the process is ended. Beneath a box of
+  // the copy it cannot get that far before this returns, so its file goes now.
+  if (!Ending || SessionMayEnd(Page)) return;
+  if (CopyBoxes > 0) Worker->DiscardUnfinishedFile();
+  StopCopy();
 }
 
-void TfrmInstall::StopCopy() {
+bool TfrmInstall::StopCopy() {
   Worker->Terminate();
-  Worker->WaitFor();
+  if (CopyBoxes == 0) {
+    Worker->WaitFor();
+    return true;
+  }
+  CloseWhenCopyEnds = true;
+  fw::Application.EndMessageBoxes();
+  return false;
 }
 
 bool SessionMayEnd(int page) { return page != 2; }

@@ -53,7 +53,9 @@ InstallerProcess InstallerProcess::Start(const std::string& directory, const std
   return InstallerProcess(fw::UniqueHandle(info.hProcess), info.dwProcessId);
 }
 
-InstallerProcess::~InstallerProcess() {
+InstallerProcess::~InstallerProcess() { End(); }
+
+void InstallerProcess::End() {
   if (process_ && ::WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT) {
     ::TerminateProcess(process_.Get(), 99);
     ::WaitForSingleObject(process_.Get(), 5000);

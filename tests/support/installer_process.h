@@ -42,6 +42,8 @@ class InstallerProcess {
   DWORD Id() const { return id_; }
   // The exit code once the process has ended within Patient(`timeoutMs`); nothing otherwise.
   std::optional<DWORD> WaitForExit(DWORD timeoutMs);
+  // Ends the process, if still running, and waits for its end.
+  void End();
 
  private:
   InstallerProcess(fw::UniqueHandle process, DWORD id) : process_(std::move(process)), id_(id) {}

@@ -18,6 +18,7 @@ function(add_test_support setup_exe setup_payload large_exe large_payload releas
   set(support ${CMAKE_SOURCE_DIR}/tests/support)
   add_library(test_support STATIC
     ${support}/copy_run.cpp
+    ${support}/file_holder.cpp
     ${support}/installer_process.cpp
     ${support}/machine_state.cpp
     ${support}/page_fit.cpp

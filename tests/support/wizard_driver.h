@@ -30,6 +30,8 @@ class Wizard {
   // A message box that is up now, or null.
   HWND Box() const;
   std::optional<DWORD> WaitForExit(DWORD timeoutMs = 20000) { return process_.WaitForExit(timeoutMs); }
+  // Ends the process now, as Windows ends it at a session's end, and waits for its end.
+  void EndProcess() { process_.End(); }
   // Waits for the process to end with no message box on the way (other than
   // `known`): a box that comes is a test failure, answered with OK so the
   // process can go on.
