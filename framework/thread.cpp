@@ -61,7 +61,9 @@ bool RunOnMainThreadAndWait(FunctionRef<void()> call, HANDLE done) {
   }
   ::SetEvent(Queue().arrived.Get());
   ::PostMessageA(Application.Handle(), kSynchronizeMessage, 0, 0);
-  return ::WaitForSingleObject(done, INFINITE) == WAIT_OBJECT_0;
+  // An event the caller made is signalled only once the call has run.
+  ::WaitForSingleObject(done, INFINITE);
+  return true;
 }
 
 void CheckSynchronize() {

@@ -108,10 +108,11 @@ bool TOperations::CopyResource() {
   // Removed through its own handle on any way out but a complete write.
   TemporaryFile file = TemporaryFile::CreateFor(TargetFile);
   if (!file.IsValid()) return Fail(kCreateFileStage, ERROR_ACCESS_DENIED);
-  struct Unfinished {
+  unfinished_ = &file;
+  struct Forget {
     TemporaryFile*& at;
-    ~Unfinished() { at = nullptr; }
-  } unfinished{unfinished_ = &file};
+    ~Forget() { at = nullptr; }
+  } forget{unfinished_};
   const bool written = WriteChunks(file.Get(), data, size);
   // On the disk before it replaces the target: a power cut after the rename
   // must not leave a plug-in of zero length.

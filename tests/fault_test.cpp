@@ -17,6 +17,7 @@
 #include "tests/support/file_holder.h"
 #include "tests/support/installer_process.h"
 #include "tests/support/machine_state.h"
+#include "tests/support/painted_text.h"
 #include "tests/support/program_run.h"
 #include "tests/support/windows_under_test.h"
 #include "tests/support/wizard_driver.h"
@@ -468,9 +469,9 @@ std::optional<LRESULT> SendAsWindows(HWND window, UINT message, WPARAM wParam, L
   return static_cast<LRESULT>(answer);
 }
 
-// A DLL to stand for an earlier plug-in that a host holds: one that can be
-// loaded (the plug-in of the setup under test is the payload itself).
-std::string EarlierPluginModule() { return ReadWholeFile(TestsFolder() + "\\kelvara_planted.dll"); }
+// An earlier version of the plug-in, as a host holds it loaded (the sample
+// plug-in under another name, built beside the tests).
+std::string EarlierPluginModule() { return ReadWholeFile(TestsFolder() + "\\earlier.plgn"); }
 
 // The question about the plug-in file in use, as the wizard asks it: the
 // application's title as caption, the file and the programs the system names
@@ -485,7 +486,32 @@ HWND ExpectInUseQuestion(const Wizard& wizard, const std::string& target) {
             FileInUseQuestion(target.c_str(), ProgramsUsingFile(target.c_str())).c_str());
   EXPECT_EQ(::GetWindowLongA(::GetDlgItem(box, IDRETRY), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
   EXPECT_NE(::GetDlgItem(box, IDCANCEL), nullptr);
+  // What the user sees, the box over the wizard, for the documentation (when
+  // the run keeps screenshots).
+  if (const std::string folder = FolderFromEnvironment("KELVARA_SCREENSHOTS"); !folder.empty()) {
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    ::Sleep(300);
+    SaveBitmap(CaptureFromScreen(wizard.Window()), folder + "\\file-in-use.bmp");
+  }
   return box;
+}
+
+// The question's text names the programs the system names, or the host.
+TEST(FileInUseQuestionText, NamesTheProgramsOrElseTheHost) {
+  const char* file = "C:\\Program Files\\Brisvale\\Kelvmark.plgn";
+  const std::string lead = "The plug-in file \"C:\\Program Files\\Brisvale\\Kelvmark.plgn\" is in use";
+  const std::string tail = ", then click Retry to continue or Cancel to quit from Setup program.";
+  fw::TStringList none;
+  fw::TStringList one;
+  one.Add("Brisvale 1.60");
+  fw::TStringList several;
+  several.Add("Brisvale 1.60");
+  several.Add("Notepad");
+  EXPECT_EQ(FileInUseQuestion(file, none).c_str(), lead + ".\r\n\r\nPlease close \"Brisvale\"" + tail);
+  EXPECT_EQ(FileInUseQuestion(file, one).c_str(),
+            lead + " by \"Brisvale 1.60\".\r\n\r\nPlease close \"Brisvale 1.60\"" + tail);
+  EXPECT_EQ(FileInUseQuestion(file, several).c_str(),
+            lead + " by these programs:\r\n\r\nBrisvale 1.60\r\nNotepad\r\n\r\nPlease close them" + tail);
 }
 
 // The identity of a file on its volume; 0 when it cannot be read.

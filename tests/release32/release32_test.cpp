@@ -7,12 +7,14 @@
 #include "launch/exit_codes.h"
 #include "resources/install_form_ids.h"
 #include "tests/support/copy_run.h"
+#include "tests/support/file_holder.h"
 #include "tests/support/installer_process.h"
 #include "tests/support/machine_state.h"
 #include "tests/support/program_run.h"
 #include "tests/support/windows_under_test.h"
 #include "tests/support/wizard_driver.h"
 #include "tests/support/wizard_layout.h"
+#include "wizard/file_in_use.h"
 #include "wizard/page_texts.h"
 
 using namespace testing_support;
@@ -99,6 +101,34 @@ TEST_F(Release32Test, AStopDuringTheCopyLeavesTheMachineAsFound) {
 
 // A probe folder left in the programs folder fails the probe: the release
 // relaunches itself, and the copy it started shows the only wizard.
+// The host runs: a 32-bit program has loaded the earlier plug-in with
+// LoadLibrary, as the host does. The release asks to close it, asks again on
+// Retry while it holds, and installs on Retry once it has ended.
+TEST_F(Release32Test, ALoadedEarlierPluginIsAQuestionAndRetryInstallsOnceItIsFree) {
+  WriteWholeFile(kTarget, ReadWholeFile(TestsFolder() + "\\earlier.plgn"));
+  FileHolder host(kTarget, HoldKind::kLoadedAsModule);
+  ASSERT_TRUE(host.Holding());
+  Wizard wizard(FolderFromEnvironment("KELVARA_SCREENSHOTS"));
+  ASSERT_TRUE(wizard.Shown());
+  wizard.Press(kIdBtnNext);
+  const std::string question = FileInUseQuestion(kTarget.c_str(), ProgramsUsingFile(kTarget.c_str())).c_str();
+  for (bool held : {true, false}) {
+    HWND box = wizard.WaitForBox();
+    ASSERT_NE(box, nullptr) << "no question came";
+    EXPECT_EQ(WindowText(box), "Install");
+    EXPECT_EQ(MessageBoxText(box), question);
+    if (!held) host.Release();
+    Answer(box, IDRETRY);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
+  }
+  ASSERT_TRUE(wizard.WaitForPage(kFinishText));
+  wizard.Press(kIdBtnNext);
+  EXPECT_EQ(wizard.WaitForQuietExit(), 0u);
+  EXPECT_TRUE(ReadWholeFile(kTarget) == ReadWholeFile(ReleasePayloadPath())) << kTarget << " differs from FILE1";
+  EXPECT_EQ(EntriesOf(kHostFolder), std::vector<std::string>{"Kelvmark.plgn"});
+  EXPECT_EQ(PluginKeyValues(), CompletePluginKey(kTarget));
+}
+
 TEST_F(Release32Test, ALeftoverProbeFolderGivesOneWizardInARelaunchedProcess) {
   LeftoverProbeFolder leftover;
   InstallerProcess first = InstallerProcess::Start("", ReleaseExePath());
