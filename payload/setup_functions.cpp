@@ -22,10 +22,11 @@ DWORD ReplaceBlockedBy(const fw::String& target) {
 
 // Whether a rename over `target` that failed with `code` failed because
 // another program uses the target. Windows refuses to replace a loaded module
-// as access denied, which a target that may not be written also gives: the
-// target, opened for writing, tells the two apart.
+// as access denied, which a target that may not be written also gives, and a
+// sharing violation may be the written file's own (a scanner reading it): the
+// target, opened for writing, tells which.
 bool RenameRefusedForUse(DWORD code, const fw::String& target) {
-  return IsFileInUseError(code) || (code == ERROR_ACCESS_DENIED && IsFileInUseError(ReplaceBlockedBy(target)));
+  return (IsFileInUseError(code) || code == ERROR_ACCESS_DENIED) && IsFileInUseError(ReplaceBlockedBy(target));
 }
 
 }  // namespace
@@ -135,7 +136,8 @@ void TOperations::DiscardUnfinishedFile() {
 }
 
 bool TOperations::AskToRetry() {
-  if (!OnFileInUse) return false;
+  // A worker told to stop asks nothing more: the user has chosen to quit.
+  if (!OnFileInUse || Terminated()) return false;
   retry_ = false;
   Synchronize([this] { SyncFileInUse(); });
   return retry_ && !Terminated();

@@ -69,6 +69,7 @@ using Loader = HMODULE (*)(const wchar_t*);
 TEST(SystemLibrary, LoadsFromTheSystemFolderOnly) {
   const std::wstring plantBesideUs = Wide(TestsFolder()) + L"\\" + kPlantName;
   ASSERT_TRUE(Exists(plantBesideUs)) << "the plant is built beside the tests";
+  ::DeleteFileW((plantBesideUs + L".loaded").c_str());
   HMODULE asData = ::LoadLibraryExW(kPlantName, nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(asData, nullptr) << "the ordinary search finds the plant by its bare name";
   ::FreeLibrary(asData);

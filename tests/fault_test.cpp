@@ -635,8 +635,10 @@ INSTANTIATE_TEST_SUITE_P(
 // error box of a full disk or the question about the file in use: the window
 // answers at once, the setup ends within seconds after a close, and nothing
 // is left but the earlier plug-in.
-// (No box: the close or the session's end during the copy itself, for the times.)
-enum class CopyBoxKind { kNone, kFullDiskError, kFileInUse };
+// (No box: the close or the session's end during the copy itself, for the
+// times. The question comes before Next, or after a 128 MiB copy was written,
+// when only its putting in place is refused.)
+enum class CopyBoxKind { kNone, kFullDiskError, kFileInUse, kFileInUseAfterTheCopy };
 enum class CopyBoxEnd { kClose, kSessionEnd };
 
 struct CopyBoxCase {
@@ -666,16 +668,31 @@ TEST_P(EndBeneathACopyBoxTest, EndsTheSetupAndLeavesTheEarlierPlugin) {
   std::optional<FileHolder> holder;
   if (c.box == CopyBoxKind::kFileInUse) holder.emplace(target, HoldKind::kOpenWithoutSharing);
 
-  Wizard wizard("", c.box == CopyBoxKind::kNone ? LargeSetupExePath() : "");
+  const bool large = c.box == CopyBoxKind::kNone || c.box == CopyBoxKind::kFileInUseAfterTheCopy;
+  Wizard wizard("", large ? LargeSetupExePath() : "");
   ASSERT_TRUE(wizard.Shown());
+  std::optional<FrozenWorker> worker;
+  worker.emplace(wizard.ProcessId(), ::GetWindowThreadProcessId(wizard.Window(), nullptr));
+  ASSERT_TRUE(worker->IsHeld());
+  worker->Release();
   wizard.Press(kIdBtnNext);
-  HWND box = nullptr;
-  if (c.box == CopyBoxKind::kNone) {
+  if (large) {
     ASSERT_TRUE(WaitUntil([&] { return GaugePercent(wizard) >= 5; }));
-  } else {
+  }
+  if (c.box == CopyBoxKind::kFileInUseAfterTheCopy) {
+    worker->Hold();
+    holder.emplace(target, HoldKind::kOpenWithoutSharing);
+    worker->Release();
+  }
+  HWND box = nullptr;
+  if (c.box != CopyBoxKind::kNone) {
     box = wizard.WaitForBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(WindowText(box), c.box == CopyBoxKind::kFullDiskError ? "WRITE TO FILE: Error " : "Install");
+  }
+  if (c.box == CopyBoxKind::kFileInUseAfterTheCopy) {
+    EXPECT_EQ(EntriesOf(host), (std::vector<std::string>{"Kelvmark.plgn", "Kelvmark.plg~"}))
+        << "the question came before the copy was written";
   }
 
   DWORD took = 0;
@@ -719,7 +736,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyBoxCase{"CloseBeneathTheFullDisksError", CopyBoxKind::kFullDiskError, CopyBoxEnd::kClose},
                       CopyBoxCase{"SessionEndBeneathTheFullDisksError", CopyBoxKind::kFullDiskError, CopyBoxEnd::kSessionEnd},
                       CopyBoxCase{"CloseBeneathTheInUseQuestion", CopyBoxKind::kFileInUse, CopyBoxEnd::kClose},
-                      CopyBoxCase{"SessionEndBeneathTheInUseQuestion", CopyBoxKind::kFileInUse, CopyBoxEnd::kSessionEnd}),
+                      CopyBoxCase{"SessionEndBeneathTheInUseQuestion", CopyBoxKind::kFileInUse, CopyBoxEnd::kSessionEnd},
+                      CopyBoxCase{"CloseBeneathTheInUseQuestionAfterTheCopy", CopyBoxKind::kFileInUseAfterTheCopy,
+                                  CopyBoxEnd::kClose},
+                      CopyBoxCase{"SessionEndBeneathTheInUseQuestionAfterTheCopy", CopyBoxKind::kFileInUseAfterTheCopy,
+                                  CopyBoxEnd::kSessionEnd}),
     [](const ::testing::TestParamInfo<CopyBoxCase>& info) { return std::string(info.param.name); });
 
 // A host folder whose name the system's code page cannot hold ("Brisvale Ωα"

@@ -132,13 +132,20 @@ void TfrmInstall::CenterCaption() {
 }
 
 void TfrmInstall::FormCloseQuery(bool& CanClose) {
+  // Already closing as soon as the worker has stopped: nothing to ask.
+  if (CloseWhenCopyEnds) {
+    CanClose = false;
+    return;
+  }
   if (Page != 3) {
     CanClose = fw::Application.MessageBox("Are you sure you want to quit?", "Confirmation",
                                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES;
   }
-  // Closing during the copy stops the worker and waits for it; its calls to
-  // this thread are still served meanwhile.
-  if (CanClose && Page == 2) CanClose = StopCopy();
+  // Closing during the copy stops the worker: it waits for it (serving its
+  // calls to this thread meanwhile), or, beneath a box of the copy, closes the
+  // window once it has stopped.
+  if (CanClose && Page == 2 && !CloseWhenCopyEnds) CanClose = StopCopy();
+  else if (CloseWhenCopyEnds) CanClose = false;
 }
 
 void TfrmInstall::btnCancelClick() { Close(); }

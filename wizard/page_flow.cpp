@@ -145,6 +145,8 @@ void TfrmInstall::WorkerError(TOperations* /*Sender*/, DWORD ErrorCode, const fw
 }
 
 bool TfrmInstall::WorkerFileInUse(TOperations* /*Sender*/, const fw::String& File) {
+  // Asked while the copy stops (the user has chosen to quit): nothing to ask.
+  if (Worker->Terminated() || CloseWhenCopyEnds) return false;
   CopyBox box(CopyBoxes);
   const fw::String question = FileInUseQuestion(File.c_str(), ProgramsUsingFile(File.c_str()));
   if (fw::Application.MessageBox(question.c_str(), fw::Application.Title(), MB_RETRYCANCEL | MB_ICONWARNING) ==
@@ -161,6 +163,7 @@ void TfrmInstall::WorkerTerminated() {
   ::ShutdownBlockReasonDestroy(Handle());
   if (CloseWhenCopyEnds) {
     // Nothing more to ask: the user has answered, or the session ends.
+    CloseWhenCopyEnds = false;
     Page = 3;
     Close();
     return;

@@ -99,8 +99,6 @@ TEST_F(Release32Test, AStopDuringTheCopyLeavesTheMachineAsFound) {
   EXPECT_TRUE(PluginKeyValues().empty());
 }
 
-// A probe folder left in the programs folder fails the probe: the release
-// relaunches itself, and the copy it started shows the only wizard.
 // The host runs: a 32-bit program has loaded the earlier plug-in with
 // LoadLibrary, as the host does. The release asks to close it, asks again on
 // Retry while it holds, and installs on Retry once it has ended.
@@ -129,6 +127,8 @@ TEST_F(Release32Test, ALoadedEarlierPluginIsAQuestionAndRetryInstallsOnceItIsFre
   EXPECT_EQ(PluginKeyValues(), CompletePluginKey(kTarget));
 }
 
+// A probe folder left in the programs folder fails the probe: the release
+// relaunches itself, and the copy it started shows the only wizard.
 TEST_F(Release32Test, ALeftoverProbeFolderGivesOneWizardInARelaunchedProcess) {
   LeftoverProbeFolder leftover;
   InstallerProcess first = InstallerProcess::Start("", ReleaseExePath());
