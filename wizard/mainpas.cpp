@@ -143,9 +143,9 @@ void TfrmInstall::FormCloseQuery(bool& CanClose) {
   }
   // Closing during the copy stops the worker: it waits for it (serving its
   // calls to this thread meanwhile), or, beneath a box of the copy, closes the
-  // window once it has stopped.
-  if (CanClose && Page == 2 && !CloseWhenCopyEnds) CanClose = StopCopy();
-  else if (CloseWhenCopyEnds) CanClose = false;
+  // window once it has stopped, as it does when a Cancel in such a box came
+  // while the question was open.
+  if (CanClose && Page == 2) CanClose = !CloseWhenCopyEnds && StopCopy();
 }
 
 void TfrmInstall::btnCancelClick() { Close(); }
