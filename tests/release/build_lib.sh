@@ -12,7 +12,9 @@ build_setup() {
 
 # Writes the resource FILE1 of the installer `image` to `out`.
 dump_file1() {
-  "$root/scripts/wine-run" "$dumper" "Z:$1" FILE1 10 "Z:$2"
+  local status=0
+  "$root/scripts/wine-run" "$dumper" "Z:$1" FILE1 10 "Z:$2" || status=$?
+  ((status == 0)) || fail "FILE1 of $1 could not be read (resource_bytes ended with $status)"
 }
 
 # Fails the test with a message.

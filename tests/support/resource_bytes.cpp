@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
   HANDLE out = ::CreateFileA(argv[4], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD written = 0;
   bool ok = out != INVALID_HANDLE_VALUE && ::WriteFile(out, bytes, size, &written, nullptr) && written == size;
+  if (!ok) std::fprintf(stderr, "cannot write %s: error %lu\n", argv[4], ::GetLastError());
   if (out != INVALID_HANDLE_VALUE) ::CloseHandle(out);
   ::FreeLibrary(image);
   return ok ? 0 : 1;
