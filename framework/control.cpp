@@ -138,6 +138,10 @@ LRESULT TControl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT TControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The object id is a 32-bit value, whatever the width of lParam.
+  if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT && Accessible().Role != 0) {
+    if (LRESULT reference = AnswerClientObjectRequest(Handle(), wParam)) return reference;
+  }
   if (message == WM_PAINT && !baseProc_) {
     PaintScope paint(Handle());
     Paint(paint.Dc());
@@ -212,7 +216,12 @@ String TControl::Caption() const {
   return text;
 }
 
-void TControl::SetCaption(const char* caption) { ::SetWindowTextA(Handle(), caption); }
+void TControl::SetCaption(const char* caption) {
+  ::SetWindowTextA(Handle(), caption);
+  // A reader says the new name of the object it is on ("Next" becoming
+  // "Finish") and reads a page's new text.
+  RaiseNameChange(Handle());
+}
 
 void TControl::SetFont(const TFont& font) {
   font_ = font;

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "framework/accessible.h"
 #include "framework/event.h"
 #include "framework/font.h"
 #include "framework/handles.h"
@@ -77,6 +78,9 @@ class TControl {
   // run-time type information, which these stand in for.
   virtual TButton* AsButton() { return nullptr; }
   virtual TForm* AsForm() { return nullptr; }
+  // What the control is to a screen reader; the system's answers when it
+  // gives no role (a panel is a pane, a button of the system's class a button).
+  virtual AccessibleFacts Accessible() const { return {}; }
 
   void SetFocus();
   // The control that owns `window`, or null for a window of no control.

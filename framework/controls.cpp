@@ -1,5 +1,7 @@
 #include "framework/controls.h"
 
+#include <oleacc.h>
+
 #include "framework/theme.h"
 
 namespace fw {
@@ -35,6 +37,8 @@ void TLabel::SetCaption(const char* caption) {
   Repaint();
 }
 
+AccessibleFacts TLabel::Accessible() const { return {ROLE_SYSTEM_STATICTEXT, STATE_SYSTEM_READONLY}; }
+
 void TLabel::AdjustSize() {
   if (!autoSize_) return;
   WindowDc screen(Handle());
@@ -67,6 +71,8 @@ TImage::TImage(TControl* parent, const TControlArgs& args, const char* iconResou
   LoadPicture();
 }
 
+AccessibleFacts TImage::Accessible() const { return {ROLE_SYSTEM_GRAPHIC, STATE_SYSTEM_READONLY}; }
+
 void TImage::LoadPicture() {
   const int size = Scale(kPictureSize);
   icon_.Reset(static_cast<HICON>(::LoadImageA(::GetModuleHandleA(nullptr), iconResource_, IMAGE_ICON,
@@ -85,6 +91,8 @@ TPaintBox::TPaintBox(TControl* parent, const TControlArgs& args) : TControl(pare
   RegisterClassOnce("TPaintBox");
   CreateHandle("TPaintBox", 0, 0);
 }
+
+AccessibleFacts TPaintBox::Accessible() const { return {ROLE_SYSTEM_STATICTEXT, STATE_SYSTEM_READONLY}; }
 
 void TPaintBox::Paint(HDC dc) {
   RECT r{0, 0, Width(), Height()};

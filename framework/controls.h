@@ -26,6 +26,7 @@ class TLabel : public TControl {
  public:
   TLabel(TControl* parent, const TControlArgs& args, bool autoSize);
   void SetCaption(const char* caption) override;
+  AccessibleFacts Accessible() const override;
 
  protected:
   void Paint(HDC dc) override;
@@ -41,6 +42,7 @@ class TLabel : public TControl {
 class TImage : public TControl {
  public:
   TImage(TControl* parent, const TControlArgs& args, const char* iconResource);
+  AccessibleFacts Accessible() const override;
 
  protected:
   void Paint(HDC dc) override;
@@ -58,6 +60,8 @@ class TPaintBox : public TControl {
  public:
   TPaintBox(TControl* parent, const TControlArgs& args);
   Event<void(TCanvas&)> OnPaint;
+  // Static text, named by what it shows.
+  AccessibleFacts Accessible() const override;
 
  protected:
   void Paint(HDC dc) override;

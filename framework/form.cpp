@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include <oleacc.h>
+
 #include "framework/application.h"
 #include "framework/controls.h"
 
@@ -44,6 +46,8 @@ char AccessKeyOf(const String& caption) {
 }
 
 }  // namespace
+
+AccessibleFacts TForm::Accessible() const { return {ROLE_SYSTEM_DIALOG, 0, true}; }
 
 RECT ResizedAboutCentre(const RECT& window, int width, int height, const RECT& workArea) {
   int left = window.left + (window.right - window.left - width) / 2;

@@ -27,6 +27,9 @@ class TForm : public TControl {
   // button press that button. True when the message was used.
   bool HandleDialogKey(const MSG& message);
   TForm* AsForm() override { return this; }
+  // A dialog, named by its caption: a reader reads a dialog's texts when it
+  // comes to the front.
+  AccessibleFacts Accessible() const override;
 
   // Gives the client area the layout's height at the window's resolution plus
   // `taller` pixels, keeping the window's centre where it is.

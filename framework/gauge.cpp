@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <oleacc.h>
+
 #include "framework/text.h"
 
 namespace fw {
@@ -32,15 +34,20 @@ GaugeColors GaugeColorsFor(bool highContrast) {
 TGauge::TGauge(TControl* parent, const TControlArgs& args) : TControl(parent, args) {
   RegisterClassOnce("TGauge");
   CreateHandle("TGauge", 0, 0);
-  SetCaption(GaugeText(progress_).c_str());
+  ::SetWindowTextA(Handle(), GaugeText(progress_).c_str());
+}
+
+AccessibleFacts TGauge::Accessible() const {
+  return {ROLE_SYSTEM_PROGRESSBAR, STATE_SYSTEM_READONLY, false, Parent(), true};
 }
 
 void TGauge::SetProgress(int value) {
   value = std::clamp(value, kMinValue, kMaxValue);
   if (value == progress_) return;
   progress_ = value;
-  // The window text mirrors the percentage, for screen readers and tests.
-  SetCaption(GaugeText(progress_).c_str());
+  // The window text carries the percentage, the value a reader is told of.
+  ::SetWindowTextA(Handle(), GaugeText(progress_).c_str());
+  RaiseValueChange(Handle());
   Repaint();
 }
 

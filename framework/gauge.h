@@ -30,6 +30,9 @@ class TGauge : public TControl {
   int Progress() const { return progress_; }
   // Takes `value`, kept within 0 to 100; redraws when the shown percentage changes.
   void SetProgress(int value);
+  // A progress bar whose value is the percentage shown, named by the caption
+  // of the group it sits in ("Copy files progress").
+  AccessibleFacts Accessible() const override;
 
  protected:
   void Paint(HDC dc) override;

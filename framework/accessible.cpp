@@ -1,0 +1,212 @@
+#include "framework/accessible.h"
+
+#include <oleacc.h>
+
+#include "framework/application.h"
+#include "framework/control.h"
+#include "framework/system_library.h"
+
+namespace fw {
+namespace {
+
+// The functions an answer takes, from the system folder. oleacc.dll is no
+// known DLL: imported, or loaded by its bare name, a copy planted beside the
+// setup would run in it. ole32 and oleaut32 come from the same place; oleacc
+// loads them anyway. None is loaded before a reader asks.
+struct AccessibilityLibraries {
+  AccessibilityLibraries() {
+    coInitializeEx = ole32.Function<decltype(coInitializeEx)>("CoInitializeEx");
+    sysAllocStringLen = oleaut32.Function<decltype(sysAllocStringLen)>("SysAllocStringLen");
+    createStdAccessibleObject =
+        oleacc.Function<decltype(createStdAccessibleObject)>("CreateStdAccessibleObject");
+    lresultFromObject = oleacc.Function<decltype(lresultFromObject)>("LresultFromObject");
+    // The object is handed to another process through COM, which the thread
+    // that owns the windows must have joined as a single-threaded apartment:
+    // the reader's calls then come in through the message loop, one at a time.
+    if (coInitializeEx) coInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  }
+  bool Available() const { return coInitializeEx && sysAllocStringLen && createStdAccessibleObject && lresultFromObject; }
+
+  SystemLibrary ole32{L"ole32.dll"};
+  SystemLibrary oleaut32{L"oleaut32.dll"};
+  SystemLibrary oleacc{L"oleacc.dll"};
+  decltype(&::CoInitializeEx) coInitializeEx = nullptr;
+  decltype(&::SysAllocStringLen) sysAllocStringLen = nullptr;
+  decltype(&::CreateStdAccessibleObject) createStdAccessibleObject = nullptr;
+  decltype(&::LresultFromObject) lresultFromObject = nullptr;
+};
+
+const AccessibilityLibraries& Libraries() {
+  // Reached on the windows' thread only: WM_GETOBJECT comes to it.
+  static const AccessibilityLibraries libraries;
+  return libraries;
+}
+
+bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
+
+// `text`, 8-bit in the system's code page, as a string a reader frees.
+HRESULT ToBstr(const String& text, BSTR* result) {
+  if (!result) return E_POINTER;
+  const int length = static_cast<int>(text.size());
+  const int wide = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), length, nullptr, 0);
+  *result = Libraries().sysAllocStringLen(nullptr, static_cast<UINT>(wide));
+  if (!*result) return E_OUTOFMEMORY;
+  ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), length, *result, wide);
+  return S_OK;
+}
+
+// The client area of one of our windows: the system's standard object for it,
+// with the control's own role, states, name and value. Readers in other
+// processes reach it through COM; their calls come in on the windows' thread.
+class ClientObject final : public IAccessible {
+ public:
+  explicit ClientObject(HWND window) : window_(window) {}
+  ClientObject(const ClientObject&) = delete;
+  ClientObject& operator=(const ClientObject&) = delete;
+
+  // Takes the system's object for the window; false when there is none.
+  bool TakeStandardObject() {
+    return SUCCEEDED(Libraries().createStdAccessibleObject(window_, OBJID_CLIENT, __uuidof(IAccessible),
+                                                          reinterpret_cast<void**>(&standard_)));
+  }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (!object) return E_POINTER;
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible)) {
+      *object = static_cast<IAccessible*>(this);
+      AddRef();
+      return S_OK;
+    }
+    // The window behind the object and the list of its children, as the
+    // system gives them: a reader asks for these two.
+    if (iid == __uuidof(IOleWindow) || iid == __uuidof(IEnumVARIANT)) return standard_->QueryInterface(iid, object);
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const LONG left = ::InterlockedDecrement(&references_);
+    if (left == 0) delete this;
+    return static_cast<ULONG>(left);
+  }
+
+  // Readers call the object's methods directly; scripting through IDispatch is not offered.
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+    if (!count) return E_POINTER;
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return E_NOTIMPL;
+  }
+
+  HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
+    const AccessibleFacts facts = Facts();
+    if (!IsSelf(child) || !facts.NamedBy) return standard_->get_accName(child, name);
+    return Guarded([&] { return ToBstr(facts.NamedBy->Caption(), name); });
+  }
+  HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
+    const TControl* control = Control();
+    if (!IsSelf(child) || !control || !control->Accessible().CaptionIsValue)
+      return standard_->get_accValue(child, value);
+    return Guarded([&] { return ToBstr(control->Caption(), value); });
+  }
+  HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
+    const AccessibleFacts facts = Facts();
+    if (!IsSelf(child) || facts.Role == 0) return standard_->get_accRole(child, role);
+    if (!role) return E_POINTER;
+    role->vt = VT_I4;
+    role->lVal = facts.Role;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
+    const HRESULT result = standard_->get_accState(child, state);
+    if (FAILED(result) || !IsSelf(child) || state->vt != VT_I4) return result;
+    const AccessibleFacts facts = Facts();
+    state->lVal |= facts.State;
+    if (!facts.TakesFocus) state->lVal &= ~STATE_SYSTEM_FOCUSABLE;
+    // Not on the screen while its parent is hidden, as the gauge in the
+    // progress box off the copy page.
+    if (!::IsWindowVisible(window_)) state->lVal |= STATE_SYSTEM_INVISIBLE;
+    return result;
+  }
+
+  // Everything else is the system's answer for the window.
+  HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override { return standard_->get_accParent(parent); }
+  HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override { return standard_->get_accChildCount(count); }
+  HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override {
+    return standard_->get_accChild(child, object);
+  }
+  HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
+    return standard_->get_accDescription(child, text);
+  }
+  HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* text) override { return standard_->get_accHelp(child, text); }
+  HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, LONG* topic) override {
+    return standard_->get_accHelpTopic(file, child, topic);
+  }
+  HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* text) override {
+    return standard_->get_accKeyboardShortcut(child, text);
+  }
+  HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* child) override { return standard_->get_accFocus(child); }
+  HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* children) override { return standard_->get_accSelection(children); }
+  HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* text) override {
+    return standard_->get_accDefaultAction(child, text);
+  }
+  HRESULT STDMETHODCALLTYPE accSelect(LONG flags, VARIANT child) override { return standard_->accSelect(flags, child); }
+  HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child) override {
+    return standard_->accLocation(left, top, width, height, child);
+  }
+  HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT start, VARIANT* end) override {
+    return standard_->accNavigate(direction, start, end);
+  }
+  HRESULT STDMETHODCALLTYPE accHitTest(LONG x, LONG y, VARIANT* child) override { return standard_->accHitTest(x, y, child); }
+  HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override { return standard_->accDoDefaultAction(child); }
+  HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override { return standard_->put_accName(child, name); }
+  HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override {
+    return standard_->put_accValue(child, value);
+  }
+
+ private:
+  ~ClientObject() {
+    if (standard_) standard_->Release();
+  }
+
+  // The control, while its window lives; a reader may keep the object longer.
+  const TControl* Control() const { return TControl::FromHandle(window_); }
+  AccessibleFacts Facts() const {
+    const TControl* control = Control();
+    return control ? control->Accessible() : AccessibleFacts{};
+  }
+  // A call from the system into our code: an exception goes to the default handler.
+  template <class Answer>
+  static HRESULT Guarded(Answer&& answer) {
+    HRESULT result = E_FAIL;
+    Application.Guarded([&] { result = answer(); });
+    return result;
+  }
+
+  HWND window_;
+  IAccessible* standard_ = nullptr;
+  LONG references_ = 1;
+};
+
+}  // namespace
+
+LRESULT AnswerClientObjectRequest(HWND window, WPARAM flags) {
+  const AccessibilityLibraries& libraries = Libraries();
+  if (!libraries.Available()) return 0;
+  auto* object = new ClientObject(window);
+  LRESULT reference = 0;
+  if (object->TakeStandardObject()) reference = libraries.lresultFromObject(__uuidof(IAccessible), flags, object);
+  // The reference holds the object now; ours goes.
+  object->Release();
+  return reference > 0 ? reference : 0;
+}
+
+void RaiseNameChange(HWND window) { ::NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window, OBJID_CLIENT, CHILDID_SELF); }
+
+void RaiseValueChange(HWND window) { ::NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, window, OBJID_CLIENT, CHILDID_SELF); }
+
+}  // namespace fw

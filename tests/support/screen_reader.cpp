@@ -1,0 +1,149 @@
+#include "tests/support/screen_reader.h"
+
+#include <oleacc.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "framework/handles.h"
+#include "tests/support/windows_under_test.h"
+
+namespace testing_support {
+namespace {
+
+// Releases a COM interface when it goes.
+template <class Interface>
+struct ComRef {
+  Interface* p = nullptr;
+  ~ComRef() {
+    if (p) p->Release();
+  }
+};
+
+// Takes a string a server handed over, and frees it.
+std::string Take(BSTR text) {
+  if (!text) return "";
+  const int length = static_cast<int>(::SysStringLen(text));
+  std::string narrow(static_cast<size_t>(length) * 2 + 1, '\0');
+  narrow.resize(static_cast<size_t>(::WideCharToMultiByte(CP_ACP, 0, text, length, &narrow[0],
+                                                          static_cast<int>(narrow.size()), nullptr, nullptr)));
+  ::SysFreeString(text);
+  return narrow;
+}
+
+ObjectReading Read(IAccessible* object, VARIANT child) {
+  ObjectReading reading;
+  reading.found = true;
+  BSTR text = nullptr;
+  if (SUCCEEDED(object->get_accName(child, &text))) reading.name = Take(text);
+  text = nullptr;
+  if (SUCCEEDED(object->get_accValue(child, &text))) reading.value = Take(text);
+  text = nullptr;
+  if (SUCCEEDED(object->get_accKeyboardShortcut(child, &text))) reading.shortcut = Take(text);
+  VARIANT answer;
+  ::VariantInit(&answer);
+  if (SUCCEEDED(object->get_accRole(child, &answer)) && answer.vt == VT_I4) reading.role = answer.lVal;
+  ::VariantClear(&answer);
+  if (SUCCEEDED(object->get_accState(child, &answer)) && answer.vt == VT_I4) reading.state = answer.lVal;
+  ::VariantClear(&answer);
+  return reading;
+}
+
+VARIANT Self() {
+  VARIANT self;
+  ::VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  return self;
+}
+
+EventRecorder* recorder = nullptr;
+
+}  // namespace
+
+ComApartment::ComApartment() { ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+ComApartment::~ComApartment() { ::CoUninitialize(); }
+
+ObjectReading ReadClientObject(HWND window) {
+  ComRef<IAccessible> object;
+  // The interface's own id: the import library's IID_IAccessible is data that
+  // oleacc.dll exports, not the GUID.
+  if (FAILED(::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&object.p))) ||
+      !object.p)
+    return {};
+  return Read(object.p, Self());
+}
+
+EventRecorder::EventRecorder(DWORD processId) {
+  recorder = this;
+  hook_ = ::SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_VALUECHANGE, nullptr, &EventRecorder::Callback, processId,
+                            0, WINEVENT_OUTOFCONTEXT);
+}
+
+EventRecorder::~EventRecorder() {
+  if (hook_) ::UnhookWinEvent(hook_);
+  recorder = nullptr;
+}
+
+std::vector<RecordedEvent> EventRecorder::On(HWND window, DWORD event) const {
+  std::vector<RecordedEvent> found;
+  for (const RecordedEvent& e : events_)
+    if (e.window == window && e.event == event && e.object == OBJID_CLIENT) found.push_back(e);
+  return found;
+}
+
+void CALLBACK EventRecorder::Callback(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
+  if (!recorder) return;
+  if (event != EVENT_OBJECT_FOCUS && event != EVENT_OBJECT_NAMECHANGE && event != EVENT_OBJECT_VALUECHANGE) return;
+  // Taken in the order the events came: reading the object below lets
+  // further events in before it returns.
+  const size_t at = recorder->events_.size();
+  recorder->events_.push_back({event, window, object, child, "", ""});
+  if (event == EVENT_OBJECT_FOCUS) return;
+  ComRef<IAccessible> accessible;
+  VARIANT which;
+  ::VariantInit(&which);
+  if (FAILED(::AccessibleObjectFromEvent(window, static_cast<DWORD>(object), static_cast<DWORD>(child), &accessible.p,
+                                         &which)) ||
+      !accessible.p)
+    return;
+  const ObjectReading reading = Read(accessible.p, which);
+  ::VariantClear(&which);
+  if (!recorder) return;
+  recorder->events_[at].name = reading.name;
+  recorder->events_[at].value = reading.value;
+}
+
+bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
+  const DWORD start = ::GetTickCount();
+  const DWORD limit = Patient(timeoutMs);
+  for (;;) {
+    MSG message;
+    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
+    if (condition()) return true;
+    if (::GetTickCount() - start > limit) return false;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+}
+
+std::vector<std::string> LoadedModules(DWORD processId) {
+  std::vector<std::string> names;
+  fw::UniqueHandle process(::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
+  if (!process) return names;
+  HMODULE modules[512];
+  DWORD bytes = 0;
+  if (::EnumProcessModules(process.Get(), modules, sizeof(modules), &bytes)) {
+    for (DWORD i = 0; i < bytes / sizeof(HMODULE) && i < 512; ++i) {
+      char path[MAX_PATH] = {};
+      if (!::GetModuleFileNameExA(process.Get(), modules[i], path, MAX_PATH)) continue;
+      std::string name = path;
+      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,77 @@
+// A screen reader's view of another process's windows: Active Accessibility
+// only, as a reader reads them (the client object of each window; the events
+// that process raises, through an out-of-context hook).
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// Joins this thread to a single-threaded apartment for the life of the object:
+// the objects a reader is handed live in other processes.
+class ComApartment {
+ public:
+  ComApartment();
+  ~ComApartment();
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+};
+
+// What a reader is told of one object.
+struct ObjectReading {
+  bool found = false;  // an object was handed over
+  LONG role = 0;
+  std::string name;
+  std::string value;  // empty when it has none
+  LONG state = 0;
+  std::string shortcut;
+};
+
+// The client object of `window`, read through AccessibleObjectFromWindow.
+ObjectReading ReadClientObject(HWND window);
+
+// One event raised by the process a recorder listens to, with the name and
+// value of its object read when the event came in (for a name or value change).
+struct RecordedEvent {
+  DWORD event;
+  HWND window;
+  LONG object;
+  LONG child;
+  std::string name;
+  std::string value;
+};
+
+// Records the focus, name-change and value-change events of one process, as
+// a reader hears them. One recorder at a time; events come in while the
+// thread waits in PumpUntil.
+class EventRecorder {
+ public:
+  explicit EventRecorder(DWORD processId);
+  ~EventRecorder();
+  EventRecorder(const EventRecorder&) = delete;
+  EventRecorder& operator=(const EventRecorder&) = delete;
+
+  bool Listening() const { return hook_ != nullptr; }
+  const std::vector<RecordedEvent>& Events() const { return events_; }
+  // Events of `event` on the client object of `window`.
+  std::vector<RecordedEvent> On(HWND window, DWORD event) const;
+
+ private:
+  static void CALLBACK Callback(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object, LONG child, DWORD thread,
+                                DWORD time);
+  HWINEVENTHOOK hook_ = nullptr;
+  std::vector<RecordedEvent> events_;
+};
+
+// Dispatches this thread's messages (and with them the events recorded)
+// until `condition` holds, for at most Patient(`timeoutMs`); whether it did.
+bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000);
+
+// The file names of the modules loaded in process `processId`, lower case, with their folders.
+std::vector<std::string> LoadedModules(DWORD processId);
+
+}  // namespace testing_support
