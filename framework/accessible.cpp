@@ -22,10 +22,12 @@ struct AccessibilityLibraries {
     lresultFromObject = oleacc.Function<decltype(lresultFromObject)>("LresultFromObject");
     // The object is handed to another process through COM, which the thread
     // that owns the windows must have joined as a single-threaded apartment:
-    // the reader's calls then come in through the message loop, one at a time.
-    if (coInitializeEx) coInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // the reader's calls then come in through the message loop, one at a
+    // time. A thread that something else made multi-threaded would take them
+    // on COM's threads, beside the windows': no answer then, the system's.
+    apartment = coInitializeEx && SUCCEEDED(coInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   }
-  bool Available() const { return coInitializeEx && sysAllocStringLen && createStdAccessibleObject && lresultFromObject; }
+  bool Available() const { return apartment && sysAllocStringLen && createStdAccessibleObject && lresultFromObject; }
 
   SystemLibrary ole32{L"ole32.dll"};
   SystemLibrary oleaut32{L"oleaut32.dll"};
@@ -34,19 +36,26 @@ struct AccessibilityLibraries {
   decltype(&::SysAllocStringLen) sysAllocStringLen = nullptr;
   decltype(&::CreateStdAccessibleObject) createStdAccessibleObject = nullptr;
   decltype(&::LresultFromObject) lresultFromObject = nullptr;
+  bool apartment = false;
 };
 
 const AccessibilityLibraries& Libraries() {
-  // Reached on the windows' thread only: WM_GETOBJECT comes to it.
-  static const AccessibilityLibraries libraries;
+  // Reached on the windows' thread only: WM_GETOBJECT comes to it. Never
+  // freed: objects handed out run oleacc's code until the process ends.
+  static const AccessibilityLibraries& libraries = *new AccessibilityLibraries;
   return libraries;
 }
 
-bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
+// The object itself rather than a child: readers name it CHILDID_SELF, or
+// leave the variant empty, which oleacc takes as the same.
+bool IsSelf(const VARIANT& child) {
+  return child.vt == VT_EMPTY || (child.vt == VT_I4 && child.lVal == CHILDID_SELF);
+}
 
 // `text`, 8-bit in the system's code page, as a string a reader frees.
 HRESULT ToBstr(const String& text, BSTR* result) {
   if (!result) return E_POINTER;
+  *result = nullptr;
   const int length = static_cast<int>(text.size());
   const int wide = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), length, nullptr, 0);
   *result = Libraries().sysAllocStringLen(nullptr, static_cast<UINT>(wide));
@@ -58,7 +67,7 @@ HRESULT ToBstr(const String& text, BSTR* result) {
 // The client area of one of our windows: the system's standard object for it,
 // with the control's own role, states, name and value. Readers in other
 // processes reach it through COM; their calls come in on the windows' thread.
-class ClientObject final : public IAccessible {
+class ClientObject final : public IAccessible, public IEnumVARIANT {
  public:
   explicit ClientObject(HWND window) : window_(window) {}
   ClientObject(const ClientObject&) = delete;
@@ -74,14 +83,17 @@ class ClientObject final : public IAccessible {
     if (!object) return E_POINTER;
     if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible)) {
       *object = static_cast<IAccessible*>(this);
-      AddRef();
-      return S_OK;
+    } else if (iid == __uuidof(IEnumVARIANT) && Children()) {
+      // A reader lists a dialog's children through this to read its texts.
+      // Ours, not the system object's: asked back for IAccessible, that one
+      // would give itself, not this object.
+      *object = static_cast<IEnumVARIANT*>(this);
+    } else {
+      *object = nullptr;
+      return E_NOINTERFACE;
     }
-    // The window behind the object and the list of its children, as the
-    // system gives them: a reader asks for these two.
-    if (iid == __uuidof(IOleWindow) || iid == __uuidof(IEnumVARIANT)) return standard_->QueryInterface(iid, object);
-    *object = nullptr;
-    return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
   ULONG STDMETHODCALLTYPE Release() override {
@@ -133,6 +145,14 @@ class ClientObject final : public IAccessible {
     return result;
   }
 
+  // The children, as the system's object lists them.
+  HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* children, ULONG* fetched) override {
+    return children_->Next(count, children, fetched);
+  }
+  HRESULT STDMETHODCALLTYPE Skip(ULONG count) override { return children_->Skip(count); }
+  HRESULT STDMETHODCALLTYPE Reset() override { return children_->Reset(); }
+  HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** copy) override { return children_->Clone(copy); }
+
   // Everything else is the system's answer for the window.
   HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override { return standard_->get_accParent(parent); }
   HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override { return standard_->get_accChildCount(count); }
@@ -170,7 +190,14 @@ class ClientObject final : public IAccessible {
 
  private:
   ~ClientObject() {
+    if (children_) children_->Release();
     if (standard_) standard_->Release();
+  }
+
+  // The system object's list of the children, taken when first asked for.
+  bool Children() {
+    if (!children_) standard_->QueryInterface(__uuidof(IEnumVARIANT), reinterpret_cast<void**>(&children_));
+    return children_ != nullptr;
   }
 
   // The control, while its window lives; a reader may keep the object longer.
@@ -189,6 +216,7 @@ class ClientObject final : public IAccessible {
 
   HWND window_;
   IAccessible* standard_ = nullptr;
+  IEnumVARIANT* children_ = nullptr;
   LONG references_ = 1;
 };
 
@@ -199,7 +227,8 @@ LRESULT AnswerClientObjectRequest(HWND window, WPARAM flags) {
   if (!libraries.Available()) return 0;
   auto* object = new ClientObject(window);
   LRESULT reference = 0;
-  if (object->TakeStandardObject()) reference = libraries.lresultFromObject(__uuidof(IAccessible), flags, object);
+  if (object->TakeStandardObject()) reference = libraries.lresultFromObject(__uuidof(IAccessible), flags,
+                                                                             static_cast<IAccessible*>(object));
   // The reference holds the object now; ours goes.
   object->Release();
   return reference > 0 ? reference : 0;

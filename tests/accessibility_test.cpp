@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/handles.h"
 #include "resources/install_form_ids.h"
 #include "tests/support/copy_run.h"
 #include "tests/support/installer_process.h"
@@ -98,6 +99,17 @@ std::string WithoutTrailingBlanks(std::string text) {
   return text;
 }
 
+// The text of `window` once two readings 200 ms apart agree.
+std::string SettledText(HWND window) {
+  std::string before = WindowText(window);
+  for (;;) {
+    ::Sleep(200);
+    std::string now = WindowText(window);
+    if (now == before) return now;
+    before = now;
+  }
+}
+
 int Percent(const std::string& text) { return text.empty() ? -1 : std::atoi(text.c_str()); }
 
 class ScreenReaderTest : public ::testing::Test {
@@ -151,13 +163,25 @@ TEST_F(ScreenReaderTest, EveryPageReadsAsItShows) {
       case Page::kCopy:
         ASSERT_TRUE(WaitUntil([&] { return Percent(WindowText(wizard.Control(kIdGProgress))) >= 5; }));
         worker->Hold();
-        gauge = WindowText(wizard.Control(kIdGProgress));
+        // A worker held while it waited for the window to take its last step
+        // still has that step shown: the gauge is read once it stays.
+        gauge = SettledText(wizard.Control(kIdGProgress));
         ASSERT_LT(Percent(gauge), 100);
         break;
       case Page::kFinish: ASSERT_TRUE(wizard.WaitForPage(kFinishText)); break;
     }
     ExpectPageReads(wizard, page, gauge);
   }
+}
+
+// A reader reads a dialog's texts by walking down from its children.
+TEST_F(ScreenReaderTest, TheWizardListsItsChildren) {
+  Wizard wizard;
+  ASSERT_TRUE(wizard.Shown());
+  // In the stacking order, as the system lists them: the buttons over the panel.
+  const std::vector<HWND> children = ChildWindowsOfClientObject(wizard.Window());
+  EXPECT_EQ(children, (std::vector<HWND>{wizard.Control(kIdBtnCancel), wizard.Control(kIdBtnNext),
+                                         wizard.Control(kIdPnlMain)}));
 }
 
 TEST_F(ScreenReaderTest, NextThroughTheCopyToTheFinishIsHeard) {
@@ -265,13 +289,13 @@ class PreferTheFile {
  public:
   PreferTheFile(const char* dll, std::vector<std::string> programs) : programs_(std::move(programs)) {
     for (const std::string& program : programs_) {
-      HKEY key = nullptr;
-      if (::RegCreateKeyExA(HKEY_CURRENT_USER, KeyOf(program).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+      HKEY opened = nullptr;
+      if (::RegCreateKeyExA(HKEY_CURRENT_USER, KeyOf(program).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened,
                             nullptr) != ERROR_SUCCESS)
         continue;
+      const fw::UniqueHkey key(opened);
       const char order[] = "native,builtin";
-      ::RegSetValueExA(key, dll, 0, REG_SZ, reinterpret_cast<const BYTE*>(order), sizeof(order));
-      ::RegCloseKey(key);
+      ::RegSetValueExA(key.Get(), dll, 0, REG_SZ, reinterpret_cast<const BYTE*>(order), sizeof(order));
     }
   }
   ~PreferTheFile() {

@@ -62,8 +62,10 @@ EventRecorder* recorder = nullptr;
 
 }  // namespace
 
-ComApartment::ComApartment() { ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
-ComApartment::~ComApartment() { ::CoUninitialize(); }
+ComApartment::ComApartment() : joined_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+ComApartment::~ComApartment() {
+  if (joined_) ::CoUninitialize();
+}
 
 ObjectReading ReadClientObject(HWND window) {
   ComRef<IAccessible> object;
@@ -74,6 +76,32 @@ ObjectReading ReadClientObject(HWND window) {
       !object.p)
     return {};
   return Read(object.p, Self());
+}
+
+std::vector<HWND> ChildWindowsOfClientObject(HWND window) {
+  std::vector<HWND> windows;
+  ComRef<IAccessible> object;
+  if (FAILED(::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&object.p))) ||
+      !object.p)
+    return windows;
+  LONG count = 0;
+  if (FAILED(object.p->get_accChildCount(&count)) || count <= 0) return windows;
+  std::vector<VARIANT> children(static_cast<size_t>(count));
+  LONG obtained = 0;
+  if (FAILED(::AccessibleChildren(object.p, 0, count, children.data(), &obtained))) return windows;
+  for (LONG i = 0; i < obtained; ++i) {
+    VARIANT& child = children[static_cast<size_t>(i)];
+    HWND found = nullptr;
+    if (child.vt == VT_DISPATCH && child.pdispVal) {
+      ComRef<IAccessible> accessible;
+      if (SUCCEEDED(child.pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&accessible.p))))
+        ::WindowFromAccessibleObject(accessible.p, &found);
+    }
+    windows.push_back(found);
+    ::VariantClear(&child);
+  }
+  return windows;
 }
 
 EventRecorder::EventRecorder(DWORD processId) {
@@ -97,23 +125,30 @@ std::vector<RecordedEvent> EventRecorder::On(HWND window, DWORD event) const {
 void CALLBACK EventRecorder::Callback(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
   if (!recorder) return;
   if (event != EVENT_OBJECT_FOCUS && event != EVENT_OBJECT_NAMECHANGE && event != EVENT_OBJECT_VALUECHANGE) return;
-  // Taken in the order the events came: reading the object below lets
-  // further events in before it returns.
-  const size_t at = recorder->events_.size();
   recorder->events_.push_back({event, window, object, child, "", ""});
-  if (event == EVENT_OBJECT_FOCUS) return;
+  // Reading an object lets further events in before it returns: those are
+  // read after it, in the order they came, so that every reading is taken
+  // no earlier than the one of the event before.
+  if (recorder->reading_) return;
+  recorder->reading_ = true;
+  while (recorder->read_ < recorder->events_.size()) recorder->ReadObjectOf(recorder->read_++);
+  recorder->reading_ = false;
+}
+
+void EventRecorder::ReadObjectOf(size_t at) {
+  const RecordedEvent e = events_[at];
+  if (e.event == EVENT_OBJECT_FOCUS) return;
   ComRef<IAccessible> accessible;
   VARIANT which;
   ::VariantInit(&which);
-  if (FAILED(::AccessibleObjectFromEvent(window, static_cast<DWORD>(object), static_cast<DWORD>(child), &accessible.p,
-                                         &which)) ||
+  if (FAILED(::AccessibleObjectFromEvent(e.window, static_cast<DWORD>(e.object), static_cast<DWORD>(e.child),
+                                         &accessible.p, &which)) ||
       !accessible.p)
     return;
   const ObjectReading reading = Read(accessible.p, which);
   ::VariantClear(&which);
-  if (!recorder) return;
-  recorder->events_[at].name = reading.name;
-  recorder->events_[at].value = reading.value;
+  events_[at].name = reading.name;
+  events_[at].value = reading.value;
 }
 
 bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs) {

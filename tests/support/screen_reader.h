@@ -19,6 +19,9 @@ class ComApartment {
   ~ComApartment();
   ComApartment(const ComApartment&) = delete;
   ComApartment& operator=(const ComApartment&) = delete;
+
+ private:
+  bool joined_;
 };
 
 // What a reader is told of one object.
@@ -33,6 +36,10 @@ struct ObjectReading {
 
 // The client object of `window`, read through AccessibleObjectFromWindow.
 ObjectReading ReadClientObject(HWND window);
+
+// The windows of the children that the client object of `window` lists
+// (AccessibleChildren), in its order.
+std::vector<HWND> ChildWindowsOfClientObject(HWND window);
 
 // One event raised by the process a recorder listens to, with the name and
 // value of its object read when the event came in (for a name or value change).
@@ -63,8 +70,12 @@ class EventRecorder {
  private:
   static void CALLBACK Callback(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object, LONG child, DWORD thread,
                                 DWORD time);
+  // Reads the name and value of the object of event `at`.
+  void ReadObjectOf(size_t at);
   HWINEVENTHOOK hook_ = nullptr;
   std::vector<RecordedEvent> events_;
+  size_t read_ = 0;       // the events before it have been read
+  bool reading_ = false;  // an object is being read
 };
 
 // Dispatches this thread's messages (and with them the events recorded)
