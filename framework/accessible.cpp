@@ -12,7 +12,7 @@ namespace {
 // The functions an answer takes, from the system folder. oleacc.dll is no
 // known DLL: imported, or loaded by its bare name, a copy planted beside the
 // setup would run in it. ole32 and oleaut32 come from the same place; oleacc
-// loads them anyway. None is loaded before a reader asks.
+// loads them anyway. oleacc is not loaded before a reader asks.
 struct AccessibilityLibraries {
   AccessibilityLibraries() {
     coInitializeEx = ole32.Function<decltype(coInitializeEx)>("CoInitializeEx");
