@@ -4,6 +4,8 @@
 // fewest starts that show its behaviour.
 #include <gtest/gtest.h>
 
+#include <oleacc.h>
+
 #include "launch/exit_codes.h"
 #include "resources/install_form_ids.h"
 #include "tests/support/copy_run.h"
@@ -11,6 +13,7 @@
 #include "tests/support/installer_process.h"
 #include "tests/support/machine_state.h"
 #include "tests/support/program_run.h"
+#include "tests/support/screen_reader.h"
 #include "tests/support/windows_under_test.h"
 #include "tests/support/wizard_driver.h"
 #include "tests/support/wizard_layout.h"
@@ -25,6 +28,24 @@ const std::string kHostRoot = "C:\\KelvaraTestHost";
 const std::string kHostFolder = kHostRoot + "\\Brisvale";
 const std::string kTarget = kHostFolder + "\\Kelvmark.plgn";
 const char kQuestion[] = "Are you sure you want to quit?";
+
+// What a screen reader in a 32-bit process is told of the finish page by the
+// 32-bit objects of the release.
+void ExpectTheFinishPageReads(const Wizard& wizard) {
+  ComApartment apartment;
+  const ObjectReading dialog = ReadClientObject(wizard.Window());
+  EXPECT_EQ(dialog.role, ROLE_SYSTEM_DIALOG);
+  EXPECT_EQ(dialog.name, "Install");
+  const ObjectReading text = ReadClientObject(wizard.Control(kIdPb));
+  EXPECT_EQ(text.role, ROLE_SYSTEM_STATICTEXT);
+  EXPECT_EQ(text.name, kFinishText);
+  EXPECT_EQ(text.state & (STATE_SYSTEM_READONLY | STATE_SYSTEM_FOCUSABLE), STATE_SYSTEM_READONLY);
+  const ObjectReading gauge = ReadClientObject(wizard.Control(kIdGProgress));
+  EXPECT_EQ(gauge.role, ROLE_SYSTEM_PROGRESSBAR);
+  EXPECT_EQ(gauge.name, "Copy files progress");
+  EXPECT_EQ(gauge.value, "100%");
+  EXPECT_EQ(ChildWindowsOfClientObject(wizard.Window()).size(), 3u);
+}
 
 class Release32Test : public ::testing::Test {
  protected:
@@ -47,7 +68,8 @@ class Release32Test : public ::testing::Test {
 };
 
 // One start of the release: its welcome page as designed, a close that asks
-// first, then the installation itself, which the 32-bit host takes up.
+// first, then the installation itself, which the 32-bit host takes up; on the
+// finish page, what a screen reader is told.
 TEST_F(Release32Test, TheReleaseAsksBeforeClosingThenInstallsAPluginTheHostLoads) {
   {
     Wizard wizard(FolderFromEnvironment("KELVARA_SCREENSHOTS"), ReleaseExePath());
@@ -67,6 +89,7 @@ TEST_F(Release32Test, TheReleaseAsksBeforeClosingThenInstallsAPluginTheHostLoads
     ASSERT_TRUE(wizard.WaitForPage(kFinishText));
     EXPECT_EQ(WindowText(wizard.Control(kIdGProgress)), "100%");
     wizard.Screenshot("release32-finish");
+    ExpectTheFinishPageReads(wizard);
     wizard.Press(kIdBtnNext);
     EXPECT_EQ(wizard.WaitForExit(), 0u);
   }
