@@ -145,13 +145,44 @@ class ClientObject final : public IAccessible, public IEnumVARIANT {
     return result;
   }
 
-  // The children, as the system's object lists them.
+  // The children, as the system's object lists them, with the place reached
+  // counted, so that a copy can start where this list stands.
   HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* children, ULONG* fetched) override {
-    return children_->Next(count, children, fetched);
+    ULONG got = 0;
+    const HRESULT result = children_->Next(count, children, &got);
+    if (SUCCEEDED(result)) position_ += got;
+    if (fetched) *fetched = got;
+    return result;
   }
-  HRESULT STDMETHODCALLTYPE Skip(ULONG count) override { return children_->Skip(count); }
-  HRESULT STDMETHODCALLTYPE Reset() override { return children_->Reset(); }
-  HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** copy) override { return children_->Clone(copy); }
+  HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
+    const HRESULT result = children_->Skip(count);
+    // S_FALSE: fewer were left than skipped; the list stands at its end.
+    if (result == S_OK) position_ += count;
+    if (result == S_FALSE) position_ = EndOfList();
+    return result;
+  }
+  HRESULT STDMETHODCALLTYPE Reset() override {
+    position_ = 0;
+    return children_->Reset();
+  }
+  // A copy that is ours too, at the same place: the system's copy, asked for
+  // IAccessible, would give the system's object, which reads as a bare pane.
+  HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** copy) override {
+    if (!copy) return E_POINTER;
+    *copy = nullptr;
+    auto* clone = new ClientObject(window_);
+    HRESULT result = E_FAIL;
+    if (clone->TakeStandardObject() && clone->Children()) {
+      result = clone->children_->Reset();
+      if (SUCCEEDED(result) && position_ != 0) result = clone->Skip(position_);
+    }
+    if (SUCCEEDED(result)) {
+      *copy = static_cast<IEnumVARIANT*>(clone);
+      return S_OK;
+    }
+    clone->Release();
+    return FAILED(result) ? result : E_FAIL;
+  }
 
   // Everything else is the system's answer for the window.
   HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override { return standard_->get_accParent(parent); }
@@ -200,6 +231,12 @@ class ClientObject final : public IAccessible, public IEnumVARIANT {
     return children_ != nullptr;
   }
 
+  // Where a list stands once it has run out.
+  ULONG EndOfList() const {
+    LONG count = 0;
+    return SUCCEEDED(standard_->get_accChildCount(&count)) && count > 0 ? static_cast<ULONG>(count) : 0;
+  }
+
   // The control, while its window lives; a reader may keep the object longer.
   const TControl* Control() const { return TControl::FromHandle(window_); }
   AccessibleFacts Facts() const {
@@ -217,6 +254,8 @@ class ClientObject final : public IAccessible, public IEnumVARIANT {
   HWND window_;
   IAccessible* standard_ = nullptr;
   IEnumVARIANT* children_ = nullptr;
+  // How far Next and Skip have gone through children_.
+  ULONG position_ = 0;
   LONG references_ = 1;
 };
 

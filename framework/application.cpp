@@ -116,14 +116,30 @@ int TApplication::MessageBox(const char* text, const char* caption, UINT flags) 
 }
 
 namespace {
+
+// The button of a message box that answers "stop": Cancel where the box has
+// one, else No, else OK; null when it has none of them.
+HWND StopButtonOf(HWND box) {
+  for (int id : {IDCANCEL, IDNO, IDOK})
+    if (HWND button = ::GetDlgItem(box, id)) return button;
+  return nullptr;
+}
+
 BOOL CALLBACK EndIfMessageBox(HWND window, LPARAM) {
   char className[8] = {};
-  // A message box is a dialog of the system's dialog class. Escape's command
-  // ends it in its own loop, once this call has returned.
+  // A message box is a dialog of the system's dialog class. Windows ignores
+  // Escape's command in a box without Cancel (a Yes/No question), so each is
+  // ended by one of its own buttons: the box is told that button was
+  // clicked, as the button itself tells it, and ends in its own loop once
+  // this call has returned. (BM_CLICK to the button may be lost in a box that
+  // is not active, as one beneath another box is.)
   if (::GetClassNameA(window, className, sizeof(className)) && lstrcmpA(className, "#32770") == 0)
-    ::PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    if (HWND button = StopButtonOf(window))
+      ::PostMessageA(window, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button));
   return TRUE;
 }
+
 }  // namespace
 
 void TApplication::EndMessageBoxes() { ::EnumThreadWindows(::GetCurrentThreadId(), &EndIfMessageBox, 0); }

@@ -39,8 +39,9 @@ class TApplication {
   // window's last active pop-up; other windows of the program are disabled
   // while it is up. Returns the button pressed (IDYES is 6).
   int MessageBox(const char* text, const char* caption, UINT flags);
-  // Ends the message boxes open on this thread, each as if cancelled with
-  // Escape: their calls return once their loops next run.
+  // Ends the message boxes open on this thread, each by the button that
+  // answers "stop" (Cancel, else No, else OK): their calls return that answer
+  // once their loops next run.
   void EndMessageBoxes();
 
   // The default handler: the message in a box with the stop icon, captioned

@@ -2,11 +2,22 @@
 
 namespace fw {
 
+namespace {
+
+// Whether this Windows knows LoadLibraryEx's search flags: Windows 8 and
+// later, and Vista and 7 with KB2533623, which brought them together with
+// AddDllDirectory. Its presence is the documented test; the error a Windows
+// without them gives for the flag is not documented.
+bool KnowsSearchFlags() {
+  HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+  return kernel && ::GetProcAddress(kernel, "AddDllDirectory");
+}
+
+}  // namespace
+
 HMODULE LoadFromSystemFolder(const wchar_t* name) {
-  HMODULE module = ::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  // A Windows that knows no search flags refuses the flag as a parameter.
-  if (module || ::GetLastError() != ERROR_INVALID_PARAMETER) return module;
-  return LoadBySystemFolderPath(name);
+  if (!KnowsSearchFlags()) return LoadBySystemFolderPath(name);
+  return ::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
 HMODULE LoadBySystemFolderPath(const wchar_t* name) {

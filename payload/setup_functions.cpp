@@ -121,7 +121,10 @@ bool TOperations::CopyResource() {
   bool inPlace = false;
   // A program that took the target up meanwhile (the host, started during
   // the copy) is asked about as above; a retry only puts the file in place.
-  while (flushed && !(inPlace = file.PutInPlace(TargetFile))) {
+  // Once the user has chosen to stop (a close answered Yes, the session's
+  // end), nothing is put in place, however far the copy got: the earlier
+  // plug-in stays as it was, and the file written goes with its handle.
+  while (flushed && !Terminated() && !(inPlace = file.PutInPlace(TargetFile))) {
     const DWORD code = ::GetLastError();
     const bool inUse = RenameRefusedForUse(code, TargetFile);
     ::SetLastError(code);

@@ -184,6 +184,19 @@ TEST_F(ScreenReaderTest, TheWizardListsItsChildren) {
                                          wizard.Control(kIdPnlMain)}));
 }
 
+// A copy of that list starts where the list stands, and is the wizard's own
+// object too: asked as an object, it reads as the dialog, not as the bare
+// pane the system's object is (the copy the system's list makes on Windows).
+TEST_F(ScreenReaderTest, ACopyOfTheChildListIsTheWizardsOwnFromTheSamePlace) {
+  Wizard wizard;
+  ASSERT_TRUE(wizard.Shown());
+  const ClonedChildList copy = CloneChildListAfterFirst(wizard.Window());
+  EXPECT_EQ(copy.first, wizard.Control(kIdBtnCancel));
+  ASSERT_EQ(copy.answer, S_OK);
+  EXPECT_EQ(copy.role, ROLE_SYSTEM_DIALOG);
+  EXPECT_EQ(copy.rest, (std::vector<HWND>{wizard.Control(kIdBtnNext), wizard.Control(kIdPnlMain)}));
+}
+
 TEST_F(ScreenReaderTest, NextThroughTheCopyToTheFinishIsHeard) {
   InstallHost();
   Wizard wizard("", LargeSetupExePath());

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include "framework/handles.h"
 #include "launch/exit_codes.h"
@@ -742,6 +743,103 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyBoxCase{"SessionEndBeneathTheInUseQuestionAfterTheCopy", CopyBoxKind::kFileInUseAfterTheCopy,
                                   CopyBoxEnd::kSessionEnd}),
     [](const ::testing::TestParamInfo<CopyBoxCase>& info) { return std::string(info.param.name); });
+
+// A close answered Yes, or the session's end, that comes once the last chunk
+// has been written (the gauge at 100 %), while the file is flushed and before
+// it is put in place: nothing is put in place. The earlier plug-in stays byte
+// for byte (or there is none), nothing of ours is left beside it, no key.
+struct LastChunkCase {
+  const char* name;
+  CopyBoxEnd end;
+  bool earlier;
+};
+
+class StopAfterTheLastChunkTest : public FaultTest, public ::testing::WithParamInterface<LastChunkCase> {
+ protected:
+  // Starts the 128 MiB copy and holds the worker as soon as the gauge shows
+  // the last chunk's report, before the file is put in place. False when the
+  // worker had put it in place before it could be held (the wizard is then
+  // ended): the run says nothing and is made again.
+  bool HoldAfterTheLastChunk(Wizard& wizard, std::optional<FrozenWorker>& worker, const std::string& earlier) {
+    worker.emplace(wizard.ProcessId(), ::GetWindowThreadProcessId(wizard.Window(), nullptr));
+    EXPECT_TRUE(worker->IsHeld());
+    worker->Release();
+    wizard.Press(kIdBtnNext);
+    const DWORD start = ::GetTickCount();
+    while (GaugePercent(wizard) < 100 && ::GetTickCount() - start < 60000) {
+    }
+    worker->Hold();
+    EXPECT_EQ(GaugePercent(wizard), 100);
+    const std::string target = kHostFolder + kPlugin;
+    const bool inTime = Exists(kHostFolder + kTemporary) &&
+                        (GetParam().earlier ? ReadWholeFile(target) == earlier : !Exists(target));
+    if (!inTime) {
+      worker->Release();
+      wizard.EndProcess();
+    }
+    return inTime;
+  }
+};
+
+TEST_P(StopAfterTheLastChunkTest, PutsNothingInPlace) {
+  const LastChunkCase& c = GetParam();
+  const std::string target = kHostFolder + kPlugin;
+  const std::string earlier = c.earlier ? EarlierPluginModule() : "";
+  for (int attempt = 1;; ++attempt) {
+    ASSERT_LE(attempt, 5) << "the worker could not be held between its last report and the rename";
+    ResetMachine(kHostFolder, kHostRoot);
+    if (c.earlier) WriteWholeFile(target, earlier);
+    InstallHost();
+    Wizard wizard("", LargeSetupExePath());
+    ASSERT_TRUE(wizard.Shown());
+    std::optional<FrozenWorker> worker;
+    if (!HoldAfterTheLastChunk(wizard, worker, earlier)) continue;
+    ASSERT_FALSE(HasFailure());
+    std::printf("held after the last chunk in attempt %d\n", attempt);
+
+    if (c.end == CopyBoxEnd::kClose) {
+      ::PostMessageA(wizard.Window(), WM_CLOSE, 0, 0);
+      HWND question = wizard.WaitForBox();
+      ASSERT_NE(question, nullptr);
+      EXPECT_EQ(WindowText(question), "Confirmation");
+      Answer(question, IDYES);
+      ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(question); }));
+      worker->Release();
+      EXPECT_EQ(wizard.WaitForExit(), std::optional<DWORD>(0));
+    } else {
+      const std::optional<LRESULT> mayEnd = SendAsWindows(wizard.Window(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+      ASSERT_TRUE(mayEnd.has_value()) << "no answer to WM_QUERYENDSESSION";
+      EXPECT_EQ(*mayEnd, FALSE) << "the copy has not ended";
+      // The window waits in its WM_ENDSESSION for the held worker: sent from
+      // another thread, and the worker let go once the window is in there.
+      std::optional<LRESULT> ended;
+      std::thread session([&] { ended = SendAsWindows(wizard.Window(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF); });
+      const bool busy = WaitUntil([&] {
+        DWORD_PTR unused = 0;
+        return !::SendMessageTimeoutA(wizard.Window(), WM_NULL, 0, 0, SMTO_NORMAL, 300, &unused);
+      });
+      worker->Release();
+      session.join();
+      ASSERT_TRUE(busy) << "the window never took WM_ENDSESSION";
+      EXPECT_TRUE(ended.has_value()) << "no answer to WM_ENDSESSION";
+      wizard.EndProcess();
+    }
+    break;
+  }
+  EXPECT_EQ(EntriesOf(kHostFolder), c.earlier ? std::vector<std::string>{"Kelvmark.plgn"} : std::vector<std::string>{});
+  if (c.earlier) {
+    EXPECT_TRUE(ReadWholeFile(target) == earlier) << "the earlier plug-in changed";
+  }
+  EXPECT_TRUE(PluginKeyValues().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndsAndEarlierPlugins, StopAfterTheLastChunkTest,
+    ::testing::Values(LastChunkCase{"CloseWithEarlier", CopyBoxEnd::kClose, true},
+                      LastChunkCase{"CloseWithoutEarlier", CopyBoxEnd::kClose, false},
+                      LastChunkCase{"SessionEndWithEarlier", CopyBoxEnd::kSessionEnd, true},
+                      LastChunkCase{"SessionEndWithoutEarlier", CopyBoxEnd::kSessionEnd, false}),
+    [](const ::testing::TestParamInfo<LastChunkCase>& info) { return std::string(info.param.name); });
 
 // A host folder whose name the system's code page cannot hold ("Brisvale Ωα"
 // where Ω and α are no characters of it): read as 8-bit text it is "Brisvale

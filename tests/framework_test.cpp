@@ -125,6 +125,80 @@ TEST(DefaultExceptionHandler, AnExceptionFromAClickIsShownAndTheProgramGoesOn) {
   EXPECT_EQ(secondText, "Version 2.");
 }
 
+BOOL CALLBACK CountIfMessageBox(HWND window, LPARAM count) {
+  char className[8] = {};
+  if (::GetClassNameA(window, className, sizeof(className)) && std::strcmp(className, "#32770") == 0 &&
+      ::IsWindowVisible(window))
+    ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+// This thread's message boxes that are up now.
+int OpenMessageBoxes() {
+  int open = 0;
+  ::EnumThreadWindows(::GetCurrentThreadId(), &CountIfMessageBox, reinterpret_cast<LPARAM>(&open));
+  return open;
+}
+
+// A box of this thread, and maybe a second one over it (as the close question
+// comes over a box of the copy), ended by EndMessageBoxes once they are up.
+struct BoxesToEnd {
+  UINT over = 0;  // the buttons of the box over the first; 0 for none
+  int overAnswer = 0;
+  bool overShown = false;
+  bool ended = false;
+};
+BoxesToEnd* boxesToEnd = nullptr;
+
+void CALLBACK EndBoxesOnceUp(HWND, UINT, UINT_PTR, DWORD) {
+  BoxesToEnd& boxes = *boxesToEnd;
+  if (boxes.ended) return;
+  const int open = OpenMessageBoxes();
+  if (boxes.over != 0 && !boxes.overShown && open == 1) {
+    boxes.overShown = true;
+    boxes.overAnswer = fw::Application.MessageBox("Are you sure you want to quit?", "Confirmation", boxes.over);
+    return;
+  }
+  if (open == (boxes.over != 0 ? 2 : 1)) {
+    boxes.ended = true;
+    fw::Application.EndMessageBoxes();
+  }
+}
+
+// Each box is ended by its own button that means "stop": Cancel where it has
+// one, else No, else OK. Windows ignores Escape's command in a box without
+// Cancel, so a Yes/No question must not be ended by it (Wine ends any box on
+// it, and answers IDCANCEL there).
+TEST(MessageBoxes, EndedByTheButtonThatMeansStop) {
+  struct Row {
+    UINT buttons;
+    int answer;
+    UINT over;  // a box over it, 0 for none
+    int overAnswer;
+  } rows[] = {
+      {MB_YESNO | MB_ICONQUESTION, IDNO, 0, 0},
+      {MB_RETRYCANCEL | MB_ICONWARNING, IDCANCEL, 0, 0},
+      {MB_OK | MB_ICONSTOP, IDOK, 0, 0},
+      {MB_YESNOCANCEL, IDCANCEL, 0, 0},
+      {MB_RETRYCANCEL | MB_ICONWARNING, IDCANCEL, MB_YESNO | MB_ICONQUESTION, IDNO},
+      {MB_OK | MB_ICONSTOP, IDOK, MB_YESNO | MB_ICONQUESTION, IDNO},
+  };
+  EnsureApplication();
+  for (const Row& row : rows) {
+    BoxesToEnd boxes;
+    boxes.over = row.over;
+    boxesToEnd = &boxes;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &EndBoxesOnceUp);
+    ASSERT_NE(timer, 0u);
+    const int answer = fw::Application.MessageBox("A box of the copy", "Install", row.buttons);
+    ::KillTimer(nullptr, timer);
+    boxesToEnd = nullptr;
+    EXPECT_EQ(answer, row.answer) << "buttons " << row.buttons;
+    EXPECT_EQ(boxes.overAnswer, row.overAnswer) << "over buttons " << row.buttons;
+    EXPECT_EQ(OpenMessageBoxes(), 0);
+  }
+}
+
 // Messages reach a control through its window; a window the library did not
 // make leads to no control, whatever its user data holds.
 TEST(Control, AWindowLeadsToItsControlOnlyWhenTheLibraryMadeIt) {

@@ -50,6 +50,19 @@ ObjectReading Read(IAccessible* object, VARIANT child) {
   return reading;
 }
 
+// The window of a listed child that is a window's object, null for any
+// other; the variant is cleared.
+HWND TakeWindowOfChild(VARIANT& child) {
+  HWND found = nullptr;
+  if (child.vt == VT_DISPATCH && child.pdispVal) {
+    ComRef<IAccessible> accessible;
+    if (SUCCEEDED(child.pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&accessible.p))))
+      ::WindowFromAccessibleObject(accessible.p, &found);
+  }
+  ::VariantClear(&child);
+  return found;
+}
+
 VARIANT Self() {
   VARIANT self;
   ::VariantInit(&self);
@@ -90,18 +103,33 @@ std::vector<HWND> ChildWindowsOfClientObject(HWND window) {
   std::vector<VARIANT> children(static_cast<size_t>(count));
   LONG obtained = 0;
   if (FAILED(::AccessibleChildren(object.p, 0, count, children.data(), &obtained))) return windows;
-  for (LONG i = 0; i < obtained; ++i) {
-    VARIANT& child = children[static_cast<size_t>(i)];
-    HWND found = nullptr;
-    if (child.vt == VT_DISPATCH && child.pdispVal) {
-      ComRef<IAccessible> accessible;
-      if (SUCCEEDED(child.pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&accessible.p))))
-        ::WindowFromAccessibleObject(accessible.p, &found);
-    }
-    windows.push_back(found);
-    ::VariantClear(&child);
-  }
+  for (LONG i = 0; i < obtained; ++i) windows.push_back(TakeWindowOfChild(children[static_cast<size_t>(i)]));
   return windows;
+}
+
+ClonedChildList CloneChildListAfterFirst(HWND window) {
+  ClonedChildList reading;
+  ComRef<IAccessible> object;
+  ComRef<IEnumVARIANT> list;
+  if (FAILED(::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&object.p))) ||
+      FAILED(object.p->QueryInterface(__uuidof(IEnumVARIANT), reinterpret_cast<void**>(&list.p))))
+    return reading;
+  VARIANT first;
+  ::VariantInit(&first);
+  ULONG fetched = 0;
+  if (list.p->Next(1, &first, &fetched) != S_OK) return reading;
+  reading.first = TakeWindowOfChild(first);
+  ComRef<IEnumVARIANT> copy;
+  reading.answer = list.p->Clone(&copy.p);
+  if (FAILED(reading.answer) || !copy.p) return reading;
+  ComRef<IAccessible> copyObject;
+  if (SUCCEEDED(copy.p->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&copyObject.p))))
+    reading.role = Read(copyObject.p, Self()).role;
+  VARIANT child;
+  ::VariantInit(&child);
+  while (copy.p->Next(1, &child, &fetched) == S_OK && fetched == 1) reading.rest.push_back(TakeWindowOfChild(child));
+  return reading;
 }
 
 EventRecorder::EventRecorder(DWORD processId) {

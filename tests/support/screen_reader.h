@@ -41,6 +41,18 @@ ObjectReading ReadClientObject(HWND window);
 // (AccessibleChildren), in its order.
 std::vector<HWND> ChildWindowsOfClientObject(HWND window);
 
+// A copy of the client object's child list of `window` (IEnumVARIANT::Clone),
+// made once the list has given its first child: the copy's answer, its role
+// read as an object (0 when it is none), and the windows of the children it
+// lists from there on.
+struct ClonedChildList {
+  HWND first = nullptr;
+  HRESULT answer = E_FAIL;
+  LONG role = 0;
+  std::vector<HWND> rest;
+};
+ClonedChildList CloneChildListAfterFirst(HWND window);
+
 // One event raised by the process a recorder listens to, with the name and
 // value of its object read when the event came in (for a name or value change).
 struct RecordedEvent {
