@@ -9,6 +9,10 @@ namespace {
 constexpr int kMaxFailedAttempts = 50;
 }  // namespace
 
+EntryPath PathAtEntry(ProbeOutcome probe, bool startedAsCopy) {
+  return startedAsCopy || probe == ProbeOutcome::kMayNotWrite ? EntryPath::kHandOver : EntryPath::kWizardHere;
+}
+
 HandshakeRole RoleFromHandOverMutex(bool handleValid, DWORD lastError, bool startedAsCopy) {
   if (lastError == ERROR_ALREADY_EXISTS || lastError == ERROR_ACCESS_DENIED)
     return HandshakeRole::kRelaunchedCopy;

@@ -5,6 +5,26 @@
 #include <windows.h>
 #include "framework/text.h"
 
+// What the probe of the programs folder found.
+enum class ProbeOutcome {
+  kNoProgramsFolder,  // none found (or none the code page names): nothing to probe
+  kMayWrite,          // the probe folder could be made (and was removed again)
+  kMayNotWrite,       // it could not be made
+};
+
+// Whether this process runs the wizard straight away or takes its side of the hand-over.
+enum class EntryPath {
+  kWizardHere,  // no hand-over: this process may install
+  kHandOver,    // the two-mutex hand-over decides (RoleFromHandOverMutex)
+};
+
+// A process started with the relaunch argument takes the copy's side whatever
+// its probe found. Elevated, the copy may make the probe folder; were it to run
+// the wizard straight away, it would never mark its wizard with "SETUPPLUGIN":
+// its first launch would wait in vain and end as though no copy had come, and a
+// later start would find no wizard open and start a second copy.
+EntryPath PathAtEntry(ProbeOutcome probe, bool startedAsCopy);
+
 // Which side of the hand-over this process is on, from creating "PLUGINSETUP".
 enum class HandshakeRole {
   kGiveUp,          // the mutex could not be had for another reason

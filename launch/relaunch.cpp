@@ -52,6 +52,15 @@ bool ThisProcessIsACopy() {
   return arguments.IsValid() && StartedAsCopy(count, arguments.Get());
 }
 
+// Tries to make the probe folder in `programsFolder`, and removes it again when made.
+ProbeOutcome ProbeProgramsFolder(const fw::String& programsFolder) {
+  if (::GetFileAttributesA(programsFolder.c_str()) == INVALID_FILE_ATTRIBUTES) return ProbeOutcome::kNoProgramsFolder;
+  const fw::String probe = ProbePath(programsFolder);
+  if (!::CreateDirectoryA(probe.c_str(), nullptr)) return ProbeOutcome::kMayNotWrite;
+  ::RemoveDirectoryA(probe.c_str());
+  return ProbeOutcome::kMayWrite;
+}
+
 // Shows the open wizard of another setup process in front.
 void BringWizardForward() {
   HWND wizard = ::FindWindowA(SETUP_WIZARD_CLASS, nullptr);
@@ -120,11 +129,11 @@ fw::String GetProgramFilesDir() {
   return fw::IsExactly(buffer, stored) ? fw::String(buffer) : fw::String();
 }
 
-ExitCode RelaunchElevated(fw::FunctionRef<ExitCode()> runWizard) {
+ExitCode RelaunchElevated(bool startedAsCopy, fw::FunctionRef<ExitCode()> runWizard) {
   DWORD error = 0;
   // Held for the whole of this process's part; the process end would release it too.
   fw::UniqueHandle handOverMutex = CreateNamedMutex("PLUGINSETUP", error);
-  switch (RoleFromHandOverMutex(handOverMutex.IsValid(), error, ThisProcessIsACopy())) {
+  switch (RoleFromHandOverMutex(handOverMutex.IsValid(), error, startedAsCopy)) {
     case HandshakeRole::kGiveUp:
       return ExitCode::kMutexFailed;
     case HandshakeRole::kRelaunchedCopy:
@@ -138,10 +147,12 @@ ExitCode RelaunchElevated(fw::FunctionRef<ExitCode()> runWizard) {
 
 ExitCode RunSetup(fw::FunctionRef<ExitCode()> runWizard) {
   ProgramFilesDir = GetProgramFilesDir();
-  if (::GetFileAttributesA(ProgramFilesDir.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    fw::String probe = ProbePath(ProgramFilesDir);
-    if (!::CreateDirectoryA(probe.c_str(), nullptr)) return RelaunchElevated(runWizard);
-    ::RemoveDirectoryA(probe.c_str());
+  const bool startedAsCopy = ThisProcessIsACopy();
+  switch (PathAtEntry(ProbeProgramsFolder(ProgramFilesDir), startedAsCopy)) {
+    case EntryPath::kHandOver:
+      return RelaunchElevated(startedAsCopy, runWizard);
+    case EntryPath::kWizardHere:
+      break;
   }
   return runWizard();
 }

@@ -14,9 +14,11 @@ extern fw::String ProgramFilesDir;
 fw::String GetProgramFilesDir();
 
 // The hand-over through "PLUGINSETUP" and "SETUPPLUGIN": a first launch starts
-// an elevated copy of itself and waits for it to show itself; the copy runs
-// `runWizard`. Returns how this process's part ended.
-ExitCode RelaunchElevated(fw::FunctionRef<ExitCode()> runWizard);
+// an elevated copy of itself and waits for it to show itself; the copy
+// (`startedAsCopy`, or one that meets another launch's "PLUGINSETUP") marks
+// its wizard and runs `runWizard`. Returns how this process's part ended.
+ExitCode RelaunchElevated(bool startedAsCopy, fw::FunctionRef<ExitCode()> runWizard);
 
-// The whole entry: probe, then either hand over or run `runWizard` here.
+// The whole entry: probe, then either hand over or run `runWizard` here; a
+// relaunched copy takes its side of the hand-over whatever its probe found.
 ExitCode RunSetup(fw::FunctionRef<ExitCode()> runWizard);

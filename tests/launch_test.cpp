@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "launch/exit_codes.h"
 #include "framework/exception.h"
+#include "framework/handles.h"
 #include "launch/handshake.h"
 #include "launch/last_resort.h"
 #include "launch/relaunch.h"
@@ -35,6 +37,39 @@ class LaunchTest : public ::testing::Test {
   void SetUp() override { EndStraySetups(); }
   void TearDown() override { EndStraySetups(); }
 };
+
+// A first launch gives its copy about 5.1 s to show itself; one whose copy
+// shows itself has ended well before.
+constexpr DWORD kWellWithinTheWaitMs = 3000;
+
+struct StartWithoutRights {
+  std::optional<DWORD> exitCode;
+  DWORD elapsedMs = 0;
+};
+
+// Starts the setup as Windows runs a start by a user without administrator
+// rights: it cannot make the probe folder, while the elevated copy it starts
+// can. Under Wine the copy is not elevated, so a probe folder stands in the
+// programs folder while this start probes and goes once it holds "PLUGINSETUP".
+StartWithoutRights StartAsAUserWithoutRights() {
+  std::optional<LeftoverProbeFolder> probe(std::in_place);
+  StartWithoutRights start;
+  const DWORD started = ::GetTickCount();
+  InstallerProcess setup = InstallerProcess::Start();
+  WaitUntil([&] { return MutexExists("PLUGINSETUP") || (start.exitCode = setup.WaitForExit(0)).has_value(); });
+  probe.reset();
+  if (!start.exitCode) start.exitCode = setup.WaitForExit(kExitWaitMs);
+  start.elapsedMs = ::GetTickCount() - started;
+  return start;
+}
+
+// A window of the test's own, put in front of the others.
+fw::UniqueWindow WindowInFront() {
+  fw::UniqueWindow window(::CreateWindowExA(0, "STATIC", "another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300,
+                                            200, nullptr, nullptr, nullptr, nullptr));
+  ::SetForegroundWindow(window.Get());
+  return window;
+}
 
 // An exception that escapes the probe or the hand-over, before the
 // application object exists: a plain box in the default handler's form, then
@@ -91,6 +126,24 @@ TEST(HandshakeDecisions, RoleFromHandOverMutex) {
   for (const Case& c : cases)
     EXPECT_EQ(RoleFromHandOverMutex(c.handleValid, c.error, c.startedAsCopy), c.role)
         << c.handleValid << " " << c.error << " " << c.startedAsCopy;
+}
+
+TEST(HandshakeDecisions, ACopyTakesItsSideOfTheHandOverWhateverItsProbeFound) {
+  struct Case {
+    ProbeOutcome probe;
+    bool startedAsCopy;
+    EntryPath path;
+  } cases[] = {
+      {ProbeOutcome::kMayWrite, false, EntryPath::kWizardHere},
+      {ProbeOutcome::kNoProgramsFolder, false, EntryPath::kWizardHere},
+      {ProbeOutcome::kMayNotWrite, false, EntryPath::kHandOver},
+      // The elevated copy may make the probe folder.
+      {ProbeOutcome::kMayWrite, true, EntryPath::kHandOver},
+      {ProbeOutcome::kNoProgramsFolder, true, EntryPath::kHandOver},
+      {ProbeOutcome::kMayNotWrite, true, EntryPath::kHandOver},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PathAtEntry(c.probe, c.startedAsCopy), c.path) << static_cast<int>(c.probe) << " " << c.startedAsCopy;
 }
 
 TEST(HandshakeDecisions, OnlyTheRelaunchArgumentAloneMarksACopy) {
@@ -204,6 +257,49 @@ TEST_F(LaunchTest, ACopyWhoseFirstLaunchHasEndedRunsTheWizardAndRelaunchesNothin
   EXPECT_EQ(SetupProcessIds(), std::vector<DWORD>{copy.Id()});
   CloseWizard(wizard, copy.Id());
   EXPECT_EQ(copy.WaitForExit(kExitWaitMs), Code(ExitCode::kWizardRan));
+}
+
+// The elevated copy passes the probe that its first launch failed; started
+// with the relaunch argument, it still marks its wizard. The first launch then
+// steps aside at once, and a second start finds the wizard and brings it to
+// the front instead of asking for elevation again.
+TEST_F(LaunchTest, AnElevatedCopyThatMayWriteTheProgramsFolderMarksItsWizard) {
+  struct Row {
+    const char* name;
+    bool wizardOpen;  // before this start
+    ExitCode code;
+  } rows[] = {
+      {"one start", false, ExitCode::kHandedOver},
+      {"a second start while that wizard is open", true, ExitCode::kWizardAlreadyOpen},
+  };
+  HWND wizard = nullptr;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fw::UniqueWindow inFront;
+    if (row.wizardOpen) {
+      inFront = WindowInFront();
+      ASSERT_EQ(::GetForegroundWindow(), inFront.Get());
+    }
+    const StartWithoutRights start = StartAsAUserWithoutRights();
+    EXPECT_EQ(start.exitCode, Code(row.code));
+    EXPECT_LT(start.elapsedMs, kWellWithinTheWaitMs);
+    if (!row.wizardOpen) wizard = WaitForWindow([] { return FindTopLevel("TfrmInstall", 0); });
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_TRUE(MutexExists("SETUPPLUGIN"));
+    if (row.wizardOpen) {
+      EXPECT_EQ(::GetForegroundWindow(), wizard);
+    }
+    // One wizard, in one setup process, now and a little later.
+    for (int i = 0; i < 10; ++i) {
+      const HWND another = FindTopLevel("TfrmInstall", 0, 0, wizard);
+      const size_t setups = SetupProcessIds().size();
+      EXPECT_EQ(another, nullptr);
+      EXPECT_EQ(setups, 1u);
+      if (another || setups != 1) break;
+      ::Sleep(100);
+    }
+  }
+  EXPECT_EQ(CloseWizardAndWaitForExit(wizard), Code(ExitCode::kWizardRan));
 }
 
 TEST_F(LaunchTest, ALaunchWhileAnotherWaitsForItsCopyRunsItsOwnWizard) {
