@@ -1,8 +1,10 @@
 # Shared steps of the project's scripts. Source it; it sets `root`.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# clang-format-19 for scripts/check-format: one version that both releases package.
 packages=(cmake ninja-build g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-posix
-          googletest wine64 fonts-wine xvfb imagemagick e2fsprogs procps osslsigncode openssl git python3 locales)
+          googletest wine64 fonts-wine xvfb imagemagick e2fsprogs procps osslsigncode openssl git python3 locales
+          clang-format-19)
 
 # Installs what the build and the tests need, when anything is missing.
 install_dependencies() {
@@ -27,12 +29,12 @@ wine64_loader() {
   dpkg -L wine64 | grep -E '/wine64$' | head -n 1
 }
 
-# Configures and builds with cmake/mingw-<toolchain>.cmake into build/<folder>.
+# Configures and builds the tree of a preset of CMakePresets.json (toolchain,
+# build folder and settings are the preset's). Extra arguments go to CMake.
 build_tree() {
-  local toolchain=$1 folder=$2; shift 2
-  cmake -S "$root" -B "$root/build/$folder" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$toolchain.cmake" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-  cmake --build "$root/build/$folder"
+  local preset=$1; shift
+  cmake -S "$root" --preset "$preset" "$@" >/dev/null
+  (cd "$root" && cmake --build --preset "$preset")
 }
 
 # Starts a virtual X display for Wine's windows and exports DISPLAY; it is
@@ -174,10 +176,8 @@ qemu_is_recent() {
 # with the large payload (a copy that can be stopped midway), and the driver
 # with its helper programs, 32-bit.
 build_release32_tests() {
-  local large="$root/build/large-payload.plgn"
-  build_tree i686 i686-large -DKELVARA_PAYLOAD="$large"
-  build_tree i686-tests i686-tests -DKELVARA_BUILD_RELEASE32_TESTS=ON -DKELVARA_PAYLOAD= \
-    -DKELVARA_MAKER_HOST=www.quillmere.com -DKELVARA_LARGE_PAYLOAD="$large"
+  build_tree release-large
+  build_tree release32-tests
 }
 
 # The 32-bit stage's own Wine prefix.

@@ -1,13 +1,20 @@
 # Shared steps of the build tests. Source it after setting `root` (the
 # sources) and `dumper` (resource_bytes.exe of the 64-bit build).
 
-# Configures and builds the installer of one bitness from `source` into `out`.
-# Extra arguments go to CMake.
+# Configures and builds the installer of one bitness (i686: the release's
+# preset, x86_64: the twin's) from `source` into `out`. Extra arguments go to CMake.
 build_setup() {
   local arch=$1 source=$2 out=$3; shift 3
-  cmake -S "$source" -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-$arch.cmake" \
-    -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake -S "$source" --preset "$(installer_preset "$arch")" -B "$out" "$@" >/dev/null
   cmake --build "$out" --target KelvaraSetup sample_plugin >/dev/null
+}
+
+# The preset of CMakePresets.json that builds the installer of one bitness.
+installer_preset() {
+  case $1 in
+    i686) echo release ;;
+    x86_64) echo twin ;;
+  esac
 }
 
 # Writes the resource FILE1 of the installer `image` to `out`.

@@ -35,8 +35,7 @@ done
 
 # A missing or empty file stops the configure step, naming the file.
 for file in missing.plgn empty.plgn; do
-  if output=$(cmake -S "$root" -B "$work/refused" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-                -DKELVARA_PAYLOAD="$file" 2>&1); then
+  if output=$(cmake -S "$root" --preset release -B "$work/refused" -DKELVARA_PAYLOAD="$file" 2>&1); then
     fail "the configure step accepted $file"
   fi
   # CMake wraps its messages: read them as one line.
