@@ -10,23 +10,22 @@ const char kWriteFileStage[] = "WRITE TO FILE: Error ";
 
 fw::String PayloadResourceName(int position) { return "file" + fw::IntToStr(position); }
 
-// ERROR_SUCCESS when `target` may be replaced (or is not there), else why
-// not. Opening it this way changes nothing, and a link at its name is opened
-// itself, not followed.
-DWORD ReplaceBlockedBy(const fw::String& target) {
-  fw::UniqueFile existing(::CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+// ERROR_SUCCESS when the file `name` in `folder` may be replaced (or is not
+// there), else why not. Opening it this way changes nothing, and a link at
+// its name is opened itself, not followed.
+DWORD ReplaceBlockedBy(const HeldFolder& folder, const fw::String& name) {
+  fw::UniqueFile existing = folder.OpenFile(name, GENERIC_WRITE, FILE_SHARE_WRITE, OPEN_EXISTING);
   const DWORD code = existing ? ERROR_SUCCESS : ::GetLastError();
   return code == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : code;
 }
 
-// Whether a rename over `target` that failed with `code` failed because
+// Whether a rename over `name` that failed with `code` failed because
 // another program uses the target. Windows refuses to replace a loaded module
 // as access denied, which a target that may not be written also gives, and a
 // sharing violation may be the written file's own (a scanner reading it): the
 // target, opened for writing, tells which.
-bool RenameRefusedForUse(DWORD code, const fw::String& target) {
-  return (IsFileInUseError(code) || code == ERROR_ACCESS_DENIED) && IsFileInUseError(ReplaceBlockedBy(target));
+bool RenameRefusedForUse(DWORD code, const HeldFolder& folder, const fw::String& name) {
+  return (IsFileInUseError(code) || code == ERROR_ACCESS_DENIED) && IsFileInUseError(ReplaceBlockedBy(folder, name));
 }
 
 }  // namespace
@@ -56,10 +55,13 @@ void TOperations::Execute() {
   bool ok = false;
   for (int i = 1; i <= Files.Count(); ++i) {
     TargetFile = DestDir + Files[i - 1];
+    targetName_ = NameInFolder(Files[i - 1]);
     ResourceName = PayloadResourceName(i);
     ok = CopyResource();
     if (!ok || Terminated()) break;
   }
+  // The copy has ended: the host folder is free again.
+  DestFolder = HeldFolder();
 
   if (Terminated()) {
     Status = StatusCancelled;
@@ -97,17 +99,19 @@ bool TOperations::CopyResource() {
   auto* data = static_cast<const char*>(::LockResource(loaded));
   if (!data) return Fail(kGetResourceStage, ERROR_INVALID_DATA);
 
+  if (!DestFolder.IsValid() && !(DestFolder = HeldFolder::Open(DestDir)).IsValid())
+    return Fail(kCreateFileStage, ERROR_PATH_NOT_FOUND);
   // A target that another program uses is the user's to free: asked about
   // until it is free or the user gives up. Any other refusal fails here,
   // before anything is written.
-  for (DWORD blocked; (blocked = ReplaceBlockedBy(TargetFile)) != ERROR_SUCCESS;) {
+  for (DWORD blocked; (blocked = ReplaceBlockedBy(DestFolder, targetName_)) != ERROR_SUCCESS;) {
     ::SetLastError(blocked);
     Fail(kCreateFileStage, ERROR_ACCESS_DENIED);
     if (!IsFileInUseError(blocked) || !AskToRetry()) return false;
   }
 
   // Removed through its own handle on any way out but a complete write.
-  TemporaryFile file = TemporaryFile::CreateFor(TargetFile);
+  TemporaryFile file = TemporaryFile::CreateFor(DestFolder, targetName_);
   if (!file.IsValid()) return Fail(kCreateFileStage, ERROR_ACCESS_DENIED);
   unfinished_ = &file;
   struct Forget {
@@ -124,9 +128,9 @@ bool TOperations::CopyResource() {
   // Once the user has chosen to stop (a close answered Yes, the session's
   // end), nothing is put in place, however far the copy got: the earlier
   // plug-in stays as it was, and the file written goes with its handle.
-  while (flushed && !Terminated() && !(inPlace = file.PutInPlace(TargetFile))) {
+  while (flushed && !Terminated() && !(inPlace = file.PutInPlace(targetName_))) {
     const DWORD code = ::GetLastError();
-    const bool inUse = RenameRefusedForUse(code, TargetFile);
+    const bool inUse = RenameRefusedForUse(code, DestFolder, targetName_);
     ::SetLastError(code);
     Fail(kCreateFileStage, ERROR_ACCESS_DENIED);
     if (!inUse || !AskToRetry()) break;

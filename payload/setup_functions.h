@@ -12,6 +12,7 @@
 #include "framework/string_list.h"
 #include "framework/text.h"
 #include "framework/thread.h"
+#include "payload/held_folder.h"
 #include "payload/temporary_file.h"
 
 // Size of the raw-data resource `name` of this executable, 0 when there is none.
@@ -56,6 +57,10 @@ class TOperations : public fw::TThread {
   // true to try again. Unassigned, such a target fails as any other.
   fw::Event<bool(TOperations* Sender, const fw::String& File)> OnFileInUse;
   fw::String DestDir;
+  // The folder DestDir names, held from the access check on, so that the
+  // files are written where it looked; the worker opens DestDir itself when
+  // it is given none. It lets the folder go when the copy ends.
+  HeldFolder DestFolder;
   fw::TStringList Files;
 
  protected:
@@ -76,6 +81,8 @@ class TOperations : public fw::TThread {
   void SyncError();
   void SyncFileInUse();
 
+  // TargetFile's name in DestFolder.
+  fw::String targetName_;
   bool errorReported_ = false;
   bool retry_ = false;
   // The file being written, while there is one.

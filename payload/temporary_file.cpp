@@ -7,42 +7,23 @@ namespace {
 // The last characters of the temporary names, in the order they are taken.
 constexpr char kEndings[] = "~_!#$%&=";
 
-// The access and sharing of our temporary files: written, its identity read,
-// deleted through the handle, and renamed while open.
+// The access and sharing of our temporary files: written, renamed and
+// deleted through the handle, and only read by others meanwhile. Shared for
+// writing, another program could rewrite the file after it was flushed;
+// shared for deleting, it could rename it away and put a file of its own at
+// its name, which would then be put in place as ours.
 constexpr DWORD kAccess = GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE;
-constexpr DWORD kSharing = FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+constexpr DWORD kSharing = FILE_SHARE_READ;
 
 // A file made new, never through a link.
-fw::UniqueFile CreateNew(const fw::String& path) {
-  return fw::UniqueFile(::CreateFileA(path.c_str(), kAccess, kSharing, nullptr, CREATE_NEW, kFlags, nullptr));
-}
-
-// Whether two handles of files in one folder, and so on one volume, are open
-// on the same file. (Wine gives two handles of one file different volume
-// serial numbers, so only the file index is compared.)
-bool SameFileInFolder(HANDLE a, HANDLE b) {
-  BY_HANDLE_FILE_INFORMATION first{};
-  BY_HANDLE_FILE_INFORMATION second{};
-  return ::GetFileInformationByHandle(a, &first) && ::GetFileInformationByHandle(b, &second) &&
-         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
-}
-
-// Renames our file open through `file` from `from` to `to` in the same folder,
-// replacing what has that name. Windows deletes a renamed file through its
-// handle wherever it now is; Wine, by the name it was opened under. So the
-// handle is swapped for one opened at the new name, when that is still our
-// file. False when the rename fails.
-bool MoveOpenFile(fw::UniqueFile& file, const fw::String& from, const fw::String& to) {
-  if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
-  fw::UniqueFile reopened(::CreateFileA(to.c_str(), kAccess, kSharing, nullptr, OPEN_EXISTING, kFlags, nullptr));
-  if (reopened && SameFileInFolder(file.Get(), reopened.Get())) file = std::move(reopened);
-  return true;
+fw::UniqueFile CreateNew(const HeldFolder& folder, const fw::String& name) {
+  return folder.OpenFile(name, kAccess, kSharing, CREATE_NEW);
 }
 
 // Deletes the file that `file` is open on and closes it, keeping the last
-// error. Through the handle, not by a path: under Wine, deleting a name that
-// now leads through a link deletes the link's target.
+// error. Through the handle, not by a name: a file renamed through its handle
+// goes at its new name (so under Wine too), and a name that now leads through
+// a link is never followed.
 void DeleteThroughHandle(fw::UniqueFile& file) {
   const DWORD error = ::GetLastError();
   FILE_DISPOSITION_INFO disposition{TRUE};
@@ -51,20 +32,20 @@ void DeleteThroughHandle(fw::UniqueFile& file) {
   ::SetLastError(error);
 }
 
-// A new file of ours at `path`, one of `target`'s temporary names. When
-// something has the name already, a new file made at a free one of the other
-// names is moved over it: a rename replaces the entry itself, never what a
-// link there points at.
-fw::UniqueFile NewFileReplacing(const fw::String& path, const fw::String& target) {
-  fw::UniqueFile file = CreateNew(path);
+// A new file of ours at `name` in `folder`, one of `target`'s temporary names.
+// When something has the name already, a new file made at a free one of the
+// other names is moved over it through its handle: a rename replaces the
+// entry itself, never what a link there points at.
+fw::UniqueFile NewFileReplacing(const HeldFolder& folder, const fw::String& name, const fw::String& target) {
+  fw::UniqueFile file = CreateNew(folder, name);
   if (file || ::GetLastError() != ERROR_FILE_EXISTS) return file;
   for (int index = 0; index < kTemporaryNames; ++index) {
     const fw::String free = TemporaryPathFor(target, index);
-    if (free == path) continue;
-    file = CreateNew(free);
+    if (free == name) continue;
+    file = CreateNew(folder, free);
     if (!file && ::GetLastError() == ERROR_FILE_EXISTS) continue;
     if (!file) return file;
-    if (MoveOpenFile(file, free, path)) return file;
+    if (folder.MoveHere(file.Get(), name, true)) return file;
     DeleteThroughHandle(file);
     return file;
   }
@@ -73,11 +54,11 @@ fw::UniqueFile NewFileReplacing(const fw::String& path, const fw::String& target
 }
 
 // Removes what runs killed before their rename left at the spare names.
-void RemoveSpares(const fw::String& target) {
+void RemoveSpares(const HeldFolder& folder, const fw::String& target) {
   for (int index = 1; index < kTemporaryNames; ++index) {
     const fw::String spare = TemporaryPathFor(target, index);
-    if (::GetFileAttributesA(spare.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
-    fw::UniqueFile file = NewFileReplacing(spare, target);
+    if (!folder.Has(spare)) continue;
+    fw::UniqueFile file = NewFileReplacing(folder, spare, target);
     if (file) DeleteThroughHandle(file);
   }
 }
@@ -101,11 +82,10 @@ fw::String TemporaryPathFor(const fw::String& target, int index, UINT codePage) 
   return fw::String();
 }
 
-TemporaryFile TemporaryFile::CreateFor(const fw::String& target) {
-  const fw::String path = TemporaryPathFor(target);
-  fw::UniqueFile file = NewFileReplacing(path, target);
-  if (file) RemoveSpares(target);
-  return TemporaryFile(std::move(file), path);
+TemporaryFile TemporaryFile::CreateFor(const HeldFolder& folder, const fw::String& name) {
+  fw::UniqueFile file = NewFileReplacing(folder, TemporaryPathFor(name), name);
+  if (file) RemoveSpares(folder, name);
+  return TemporaryFile(std::move(file), folder);
 }
 
 TemporaryFile::~TemporaryFile() { Discard(); }
@@ -114,7 +94,7 @@ void TemporaryFile::Discard() {
   if (file_ && !inPlace_) DeleteThroughHandle(file_);
 }
 
-bool TemporaryFile::PutInPlace(const fw::String& target) {
-  inPlace_ = ::MoveFileExA(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+bool TemporaryFile::PutInPlace(const fw::String& name) {
+  inPlace_ = folder_->MoveHere(file_.Get(), name, true);
   return inPlace_;
 }

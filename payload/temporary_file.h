@@ -5,6 +5,7 @@
 
 #include "framework/handles.h"
 #include "framework/text.h"
+#include "payload/held_folder.h"
 
 // The names a file is written under before it replaces `target`, all ours: in
 // the same folder, and no longer than the target's, so that any path the
@@ -20,17 +21,19 @@ fw::String TemporaryPathFor(const fw::String& target, int index = 0, UINT codePa
 // How many names TemporaryPathFor gives for any target.
 constexpr int kTemporaryNames = 7;
 
-// A file made new at TemporaryPathFor(target), open for writing, that removes
-// itself through its own handle when it goes, unless it was put in place: a
-// name that another program has meanwhile pointed elsewhere is never followed.
-// Move-only.
+// A file made new in a held folder at TemporaryPathFor(name), open for
+// writing and shared only for reading while it is written (nobody else may
+// write it, rename it away or delete it), put in place and removed through
+// its own handle, relative to the folder as held: no name that another program
+// has meanwhile pointed elsewhere is ever followed. Move-only.
 class TemporaryFile {
  public:
-  // Whatever stands at the file's name or at a spare name (a file a killed run
-  // left, a link someone planted) is replaced by a new file of ours moved over
-  // it, never followed, and the spares are removed. On failure the object is
-  // invalid and GetLastError gives the cause.
-  static TemporaryFile CreateFor(const fw::String& target);
+  // Whatever stands at the file's name or at a spare name in `folder` (a file
+  // a killed run left, a link someone planted) is replaced by a new file of
+  // ours moved over it, never followed, and the spares are removed. `name` is
+  // the target's name in the folder. On failure the object is invalid and
+  // GetLastError gives the cause.
+  static TemporaryFile CreateFor(const HeldFolder& folder, const fw::String& name);
 
   TemporaryFile(TemporaryFile&&) = default;
   ~TemporaryFile();
@@ -39,14 +42,14 @@ class TemporaryFile {
   HANDLE Get() const { return file_.Get(); }
   // Removes the file now, unless it was put in place.
   void Discard();
-  // Renames the file over `target`. False when it could not (GetLastError
-  // tells why); the file then still removes itself when it goes.
-  bool PutInPlace(const fw::String& target);
+  // Renames the file over `name` in its folder. False when it could not
+  // (GetLastError tells why); the file then still removes itself when it goes.
+  bool PutInPlace(const fw::String& name);
 
  private:
-  TemporaryFile(fw::UniqueFile file, fw::String path) : file_(std::move(file)), path_(std::move(path)) {}
+  TemporaryFile(fw::UniqueFile file, const HeldFolder& folder) : file_(std::move(file)), folder_(&folder) {}
 
   fw::UniqueFile file_;
-  fw::String path_;
+  const HeldFolder* folder_;
   bool inPlace_ = false;
 };

@@ -3,6 +3,8 @@
 // user's view, the exit code, the plug-in file, the host folder, what lies
 // outside it and the plug-in key read back.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include "tests/support/windows_under_test.h"
 #include "tests/support/wizard_driver.h"
 #include "wizard/file_in_use.h"
+#include "wizard/host_links.h"
 #include "wizard/page_texts.h"
 #include "wizard/system_error.h"
 
@@ -82,6 +85,22 @@ class FaultTest : public ::testing::Test {
     EXPECT_EQ(MessageBoxText(box), text);
     Answer(box, IDOK);
     ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
+  }
+
+  // Lets the held worker of `wizard` start on Next, and holds it again once
+  // the copy is 5 % through.
+  static void HoldMidwayThroughTheCopy(Wizard& wizard, FrozenWorker& worker) {
+    worker.Release();
+    wizard.Press(kIdBtnNext);
+    ASSERT_TRUE(WaitUntil([&] { return GaugePercent(wizard) >= 5; }));
+    worker.Hold();
+  }
+
+  // Has the planted links' watcher make its change (`request`), and waits
+  // until it has (`done`).
+  static void HaveTheWatcherChange(const std::string& request, const std::string& done) {
+    WriteWholeFile(request, "");
+    ASSERT_TRUE(WaitUntil([&] { return Exists(done); }));
   }
 
   // A complete installation of `payload` into `folder`: the file, nothing else
@@ -250,13 +269,9 @@ TEST_F(FaultTest, AStopAfterTheTemporaryNameWasSwappedForALinkKeepsTheFileOutsid
   ASSERT_TRUE(wizard.Shown());
   FrozenWorker worker(wizard.ProcessId(), ::GetWindowThreadProcessId(wizard.Window(), nullptr));
   ASSERT_TRUE(worker.IsHeld());
-  worker.Release();
-  wizard.Press(kIdBtnNext);
-  ASSERT_TRUE(WaitUntil([&] { return GaugePercent(wizard) >= 5; }));
-  worker.Hold();
+  ASSERT_NO_FATAL_FAILURE(HoldMidwayThroughTheCopy(wizard, worker));
   ASSERT_TRUE(Exists(host + kTemporary));
-  WriteWholeFile(fixture + "\\swap-request", "");
-  ASSERT_TRUE(WaitUntil([&] { return Exists(fixture + "\\swap-done"); }));
+  ASSERT_NO_FATAL_FAILURE(HaveTheWatcherChange(fixture + "\\swap-request", fixture + "\\swap-done"));
 
   ::PostMessageA(wizard.Window(), WM_CLOSE, 0, 0);
   HWND question = wizard.WaitForBox();
@@ -269,6 +284,120 @@ TEST_F(FaultTest, AStopAfterTheTemporaryNameWasSwappedForALinkKeepsTheFileOutsid
   EXPECT_EQ(ReadWholeFile(victim), victimBefore);
   EXPECT_FALSE(Exists(host + kPlugin));
   EXPECT_TRUE(PluginKeyValues().empty());
+}
+
+// Someone who may write beside the host folder renames it and puts a link to
+// a folder of theirs, holding another program's Kelvmark.plgn, in its place:
+// after the access check, before the copy's first byte, or midway through a
+// 128 MiB copy. On Windows the held folder cannot be renamed (payload_copy_test
+// shows a Windows program refused), nor can a folder above it. Under Wine a
+// Unix program can rename it, and every name of ours is taken relative to the
+// folder held, now at the moved name: nothing is written through the link.
+// Wine 8 then refuses to put the file in place, either way (it renames a file
+// by the path it was opened under, the folder's path at its opening joined
+// with the name, which now leads through the link to no file): the setup
+// reports a failed copy and registers nothing; the file written stays in the
+// moved folder (Wine deletes by that path too). A Wine that renames through
+// the handle puts the plug-in in place in the moved folder, the one checked.
+struct FolderSwapCase {
+  const char* name;
+  const char* folder;  // under the fixture's folder
+  bool midway;
+};
+
+class HostFolderSwapTest : public FaultTest, public ::testing::WithParamInterface<FolderSwapCase> {};
+
+TEST_P(HostFolderSwapTest, GetsNothingWrittenThroughTheLink) {
+  const std::string fixture = FixtureFolder("KELVARA_PLANTED_LINKS");
+  const std::string swap = fixture + "\\" + GetParam().folder;
+  const std::string outside = fixture + "\\outside-folder-swap";
+  const std::string otherPlugin = ReadWholeFile(outside + kPlugin);
+  ASSERT_FALSE(otherPlugin.empty());
+  InstallHost(swap + "\\host");
+
+  Wizard wizard("", LargeSetupExePath());
+  ASSERT_TRUE(wizard.Shown());
+  FrozenWorker worker(wizard.ProcessId(), ::GetWindowThreadProcessId(wizard.Window(), nullptr));
+  ASSERT_TRUE(worker.IsHeld());
+  if (GetParam().midway) {
+    ASSERT_NO_FATAL_FAILURE(HoldMidwayThroughTheCopy(wizard, worker));
+  } else {
+    wizard.Press(kIdBtnNext);
+    ASSERT_TRUE(wizard.WaitForPage(kCopyText));
+  }
+  ASSERT_NO_FATAL_FAILURE(HaveTheWatcherChange(swap + "\\request", swap + "\\done"));
+  worker.Release();
+
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (box = wizard.Box()) != nullptr || wizard.PageText() == kFinishText; }, 120000))
+      << "the copy ended without a word";
+  const std::string moved = swap + "\\host-moved";
+  if (box) {
+    std::printf("the copy failed with \"%s\"; left in the moved host folder:", WindowText(box).c_str());
+    for (const std::string& name : EntriesOf(moved)) std::printf(" %s", name.c_str());
+    std::printf("\n");
+    EXPECT_EQ(WindowText(box), "CREATE FILE: Error ");
+    Answer(box, IDOK);
+    EXPECT_EQ(wizard.WaitForQuietExit(box), 0u);
+    EXPECT_TRUE(PluginKeyValues().empty());
+  } else {
+    std::printf("the plug-in was put in place in the moved host folder\n");
+    EXPECT_TRUE(ReadWholeFile(moved + kPlugin) == ReadWholeFile(LargeSetupPayloadPath()));
+    EXPECT_EQ(EntriesOf(moved), std::vector<std::string>{"Kelvmark.plgn"});
+    wizard.Press(kIdBtnNext);
+    EXPECT_EQ(wizard.WaitForExit(), 0u);
+  }
+  EXPECT_EQ(ReadWholeFile(outside + kPlugin), otherPlugin);
+  EXPECT_EQ(EntriesOf(outside), std::vector<std::string>{"Kelvmark.plgn"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, HostFolderSwapTest,
+                         ::testing::Values(FolderSwapCase{"BeforeTheCopyStarts", "folder-swap-at-start", false},
+                                           FolderSwapCase{"MidwayThroughTheCopy", "folder-swap-midway", true}),
+                         [](const ::testing::TestParamInfo<FolderSwapCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A host folder that is a link made before the run, as a user who may write
+// beside the host folder could put one in its place: refused as a folder that
+// may not be written, when the link's owner is no administrator. Under Wine
+// every file and link reads as owned by the signed-in user
+// (S-1-5-21-0-0-0-1000), so every link on the way to a host folder is refused
+// there; on Windows one an administrator made (owned by the Administrators
+// group, SYSTEM or TrustedInstaller) is followed (AdministratorsOwner below).
+TEST_F(FaultTest, AHostFolderThatIsALinkNoAdministratorMadeIsRefused) {
+  const std::string fixture = FixtureFolder("KELVARA_PLANTED_LINKS");
+  InstallHost(fixture + "\\link-at-host");
+  Wizard wizard;
+  ASSERT_TRUE(wizard.Shown());
+  wizard.Press(kIdBtnNext);
+  ExpectBox(wizard, "Install", kNeedRightsText);
+  EXPECT_EQ(wizard.WaitForExit(), 0u);
+  EXPECT_TRUE(EntriesOf(fixture + "\\linked-host-target").empty());
+  EXPECT_TRUE(PluginKeyValues().empty());
+}
+
+// Whose links are followed: those of the accounts only administrators act as.
+TEST(AdministratorsOwner, IsTheAdministratorsGroupSystemOrTrustedInstaller) {
+  struct Row {
+    const wchar_t* sid;
+    bool accepted;
+  };
+  for (const Row& r : {Row{L"S-1-5-32-544", true},  // BUILTIN\Administrators
+                       Row{L"S-1-5-18", true},      // NT AUTHORITY\SYSTEM
+                       Row{L"S-1-5-80-956008885-3425870976-2464631224-331299290-2287434281", true},  // TrustedInstaller
+                       Row{L"S-1-5-21-0-0-0-1000", false},  // a user (Wine's owner of every file)
+                       Row{L"S-1-5-21-1-2-3-500", false},   // the built-in Administrator account itself
+                       Row{L"S-1-5-32-545", false},         // BUILTIN\Users
+                       Row{L"S-1-5-11", false},             // Authenticated Users
+                       Row{L"S-1-1-0", false},              // Everyone
+                       Row{L"S-1-5-80-0", false}}) {        // all services
+    PSID sid = nullptr;
+    ASSERT_TRUE(::ConvertStringSidToSidW(r.sid, &sid)) << r.sid;
+    EXPECT_EQ(IsAdministratorsOwner(sid), r.accepted) << r.sid;
+    ::LocalFree(sid);
+  }
+  EXPECT_FALSE(IsAdministratorsOwner(nullptr));
 }
 
 TEST_F(FaultTest, ADirectoryAtTheTargetsNameIsLeftAsItIs) {

@@ -334,14 +334,18 @@ TEST_F(InstallationTest, ACopyThatFailsWhileTheQuestionIsOpenShowsItsErrorAndClo
   FrozenWorker worker(wizard.ProcessId(), ::GetWindowThreadProcessId(wizard.Window(), nullptr));
   HWND question = CloseOnTheCopyPage(wizard, worker);
   ASSERT_NE(question, nullptr);
-  // The host folder goes away before the copy starts: the copy cannot create its file.
-  RemoveFolder(kHostFolder);
+  // The host folder cannot go away now (the setup holds it from the access
+  // check on), but a folder put at the plug-in's name before the copy starts
+  // keeps the copy from creating its file.
+  EXPECT_FALSE(::RemoveDirectoryA(kHostFolder.c_str())) << "the host folder is not held";
+  ASSERT_TRUE(::CreateDirectoryA(kTarget.c_str(), nullptr));
   worker.Release();
 
   HWND error = WaitForWindow([&] { return FindTopLevel("#32770", wizard.ProcessId(), 0, question); });
+  ::RemoveDirectoryA(kTarget.c_str());
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(WindowText(error), "CREATE FILE: Error ");
-  EXPECT_EQ(MessageBoxText(error), ShowSystemError(false, ERROR_PATH_NOT_FOUND, "", ""));
+  EXPECT_EQ(MessageBoxText(error), ShowSystemError(false, ERROR_ACCESS_DENIED, "", ""));
   Answer(error, IDOK);
   // The window closes from within the question, which nobody answered.
   EXPECT_EQ(wizard.WaitForExit(), 0u);

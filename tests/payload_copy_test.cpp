@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "framework/handles.h"
 #include "tests/support/copy_run.h"
@@ -188,6 +189,104 @@ TEST(PayloadCopy, AFullDiskIsReportedOnceAsAWriteErrorAndLeavesTheEarlierFile) {
   EXPECT_EQ(run.progress, (std::vector<int>{0, 38}));
   EXPECT_EQ(left, kEarlier);
   EXPECT_FALSE(partialLeft);
+}
+
+// What another program may do while the copy runs (each tried from this
+// process, through handles of its own: sharing is checked handle by handle).
+// The file being written may be read, but neither written, renamed away nor
+// deleted, so that what is put in place is what the worker wrote; the host
+// folder, held, may not be renamed, so that no link can take its place. Once
+// the copy has ended, the folder is free again.
+TEST(PayloadCopy, OthersMayOnlyReadTheFileBeingWrittenAndNotRenameTheFolder) {
+  struct Row {
+    const char* name;
+    std::function<DWORD(const std::string& folder)> attempt;  // the error, ERROR_SUCCESS when allowed
+    DWORD expected;
+  };
+  auto errorOf = [](bool ok) { return ok ? static_cast<DWORD>(ERROR_SUCCESS) : ::GetLastError(); };
+  auto openTemporary = [&](const std::string& folder, DWORD access) {
+    fw::UniqueFile file(::CreateFileA((folder + "\\Kelvmark.plg~").c_str(), access,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    return errorOf(file.IsValid());
+  };
+  const Row rows[] = {
+      {"read the file", [&](const std::string& folder) { return openTemporary(folder, GENERIC_READ); },
+       ERROR_SUCCESS},
+      {"write the file", [&](const std::string& folder) { return openTemporary(folder, GENERIC_WRITE); },
+       ERROR_SHARING_VIOLATION},
+      {"rename the file away",
+       [&](const std::string& folder) {
+         return errorOf(::MoveFileExA((folder + "\\Kelvmark.plg~").c_str(), (folder + "\\away").c_str(), 0));
+       },
+       ERROR_SHARING_VIOLATION},
+      {"delete the file",
+       [&](const std::string& folder) { return errorOf(::DeleteFileA((folder + "\\Kelvmark.plg~").c_str())); },
+       ERROR_SHARING_VIOLATION},
+      {"rename the folder",
+       [&](const std::string& folder) {
+         return errorOf(::MoveFileExA(folder.c_str(), (folder + "-moved").c_str(), 0));
+       },
+       ERROR_SHARING_VIOLATION},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ScratchFolder folder;
+    std::vector<DWORD> errors;
+    CopyOutcome run = RunCopy({kPlugin}, folder.Path(), -1, [&](int percent) {
+      if (percent == 38) errors.push_back(r.attempt(folder.Path()));
+    });
+    EXPECT_EQ(errors, std::vector<DWORD>{r.expected});
+    EXPECT_TRUE(run.errors.empty());
+    EXPECT_EQ(run.status, TOperations::StatusDone);
+    EXPECT_TRUE(ReadWholeFile(folder.Path() + kPlugin) == OwnPayload()) << "the plug-in is not the payload";
+    EXPECT_EQ(folder.FileNames(), Files{"Kelvmark.plgn"});
+  }
+  ScratchFolder folder;
+  ASSERT_EQ(RunCopy({kPlugin}, folder.Path()).status, TOperations::StatusDone);
+  const std::string moved = folder.Path() + "-moved";
+  EXPECT_TRUE(::MoveFileExA(folder.Path().c_str(), moved.c_str(), 0)) << "the folder is still held";
+  ::MoveFileExA(moved.c_str(), folder.Path().c_str(), 0);
+}
+
+// A host folder reached through a link (made before the run, by whoever made
+// it: deciding whether to follow it is the access check's): the copy holds
+// the folder the link leads to and writes there, and the link stays a link.
+TEST(PayloadCopy, AHostFolderReachedThroughALinkGetsThePluginWhereTheLinkLeads) {
+  const std::string fixture = FolderFromEnvironment("KELVARA_PLANTED_LINKS");
+  ASSERT_FALSE(fixture.empty()) << "run through ctest, which plants the links";
+  const std::string link = fixture + "\\host-through-link";
+  const std::string target = fixture + "\\through-link-target";
+  CopyOutcome run = RunCopy({kPlugin}, link);
+  EXPECT_TRUE(run.errors.empty());
+  EXPECT_EQ(run.status, TOperations::StatusDone);
+  EXPECT_TRUE(ReadWholeFile(target + kPlugin) == OwnPayload()) << "the plug-in is not the payload";
+  EXPECT_EQ(EntriesOf(target), Files{"Kelvmark.plgn"});
+  EXPECT_NE(::GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u) << "the link was replaced";
+  ::DeleteFileA((target + kPlugin).c_str());
+}
+
+// Files are told apart by volume and identifier, handle by handle.
+TEST(SameFile, IsTrueForHandlesOfOneFileOnly) {
+  ScratchFolder folder;
+  const std::string first = folder.Path() + "\\first";
+  const std::string second = folder.Path() + "\\second";
+  WriteWholeFile(first, "one");
+  WriteWholeFile(second, "two");
+  auto open = [](const std::string& path) {
+    return fw::UniqueFile(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  };
+  fw::UniqueFile a = open(first);
+  fw::UniqueFile again = open(first);
+  fw::UniqueFile b = open(second);
+  fw::UniqueFile parent = open(folder.Path());
+  ASSERT_TRUE(a && again && b && parent);
+  EXPECT_TRUE(SameFile(a.Get(), again.Get()));
+  EXPECT_TRUE(SameFile(a.Get(), a.Get()));
+  EXPECT_FALSE(SameFile(a.Get(), b.Get()));
+  EXPECT_FALSE(SameFile(a.Get(), parent.Get()));
 }
 
 TEST(PayloadCopy, AWorkerStoppedBeforeItsBodyRanDoesNotReadAsDone) {

@@ -1,10 +1,12 @@
 #include "wizard/host_check.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include "framework/ansi_text.h"
 #include "framework/handles.h"
 #include "framework/registry.h"
+#include "wizard/host_links.h"
 #include "wizard/mainpas.h"
 #include "wizard/plugin_info.h"
 #include "wizard/system_error.h"
@@ -14,10 +16,8 @@ namespace {
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Brisvale";
 const char kVersionKey[] = "Software\\Quillmere\\brsvl\\MainProgram";
 
-bool CanOpenWith(const fw::String& path, DWORD access, DWORD disposition, DWORD flags) {
-  fw::UniqueFile file(::CreateFileA(path.c_str(), access, 0, nullptr, disposition,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | flags, nullptr));
-  return file.IsValid();
+bool CanOpenWith(const HeldFolder& folder, const fw::String& name, DWORD access, DWORD disposition, ULONG options) {
+  return folder.OpenFile(name, access, 0, disposition, options).IsValid();
 }
 
 struct HostVersion {
@@ -60,23 +60,30 @@ HostCheckResult GateByVersion(const fw::String& hostDir, int major, int minor) {
   return HostCheckResult::Ready;
 }
 
-bool CanOpenForWrite(const fw::String& path) {
-  return CanOpenWith(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, 0);
+bool CanOpenForWrite(const HeldFolder& folder, const fw::String& name) {
+  return CanOpenWith(folder, name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, 0);
 }
 
-bool CanCreateForWrite(const fw::String& path) {
-  return CanOpenWith(path, GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE);
+bool CanCreateForWrite(const HeldFolder& folder, const fw::String& name) {
+  return CanOpenWith(folder, name, GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW, FILE_DELETE_ON_CLOSE);
 }
 
-bool TargetAccessDenied() {
-  const fw::String path = HostDir + PluginFiles[0];
-  if (CanOpenForWrite(path)) return false;
+bool TargetAccessDenied(HeldFolder& folder) {
+  // Held from here on: the folder looked at is the one written in.
+  folder = HeldFolder::Open(HostDir);
+  if (!folder.IsValid()) return ::GetLastError() == ERROR_ACCESS_DENIED;
+  if (ReachedThroughOthersLink(folder, HostDir)) {
+    folder = HeldFolder();
+    return true;
+  }
+  const fw::String name = NameInFolder(PluginFiles[0]);
+  if (CanOpenForWrite(folder, name)) return false;
   DWORD error = ::GetLastError();
-  if (error == ERROR_FILE_NOT_FOUND && !CanCreateForWrite(path)) error = ::GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND && !CanCreateForWrite(folder, name)) error = ::GetLastError();
   return error == ERROR_ACCESS_DENIED;
 }
 
-HostCheckResult CheckHost() {
+HostCheckResult CheckHost(HeldFolder& folder) {
   // Freed on every path, also when a registry error leaves the check.
   fw::TRegistry registry(KEY_READ);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -90,6 +97,6 @@ HostCheckResult CheckHost() {
   const HostVersion version = ReadVersion(registry);
 
   HostCheckResult result = GateByVersion(HostDir, version.major, version.minor);
-  if (result == HostCheckResult::Ready && TargetAccessDenied()) return HostCheckResult::AccessDenied;
+  if (result == HostCheckResult::Ready && TargetAccessDenied(folder)) return HostCheckResult::AccessDenied;
   return result;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/text.h"
+#include "payload/held_folder.h"
 
 enum class HostCheckResult { NotInstalled, TooOld, AccessDenied, Ready };
 
@@ -16,16 +17,20 @@ HostCheckResult GateByVersion(const fw::String& hostDir, int major, int minor);
 
 // Reads the host's folder into HostDir (whenever it was read) and its version,
 // and checks the target. Raises the registry layer's error for a folder value
-// that is not a string.
-HostCheckResult CheckHost();
+// that is not a string. When the check gives Ready, `folder` holds the host
+// folder it looked at, for the copy to write in (invalid when the folder
+// could not be opened: the copy then says why).
+HostCheckResult CheckHost(HeldFolder& folder);
 
-// True when the first plug-in file cannot be written for lack of rights.
-bool TargetAccessDenied();
+// True when the first plug-in file cannot be written for lack of rights in
+// the host folder, which it opens into `folder`, or when that folder was
+// reached through a link someone other than an administrator made.
+bool TargetAccessDenied(HeldFolder& folder);
 
-// Open the existing file, or create a new one, for reading and writing with
-// no sharing; each closes it at once. True when it could be opened. Neither
-// follows a link at the path (the setup may run elevated in a folder others
-// can write), and the created file is deleted as it is closed, so that the
-// check leaves nothing behind, however the setup ends later.
-bool CanOpenForWrite(const fw::String& path);
-bool CanCreateForWrite(const fw::String& path);
+// Open the existing file `name` in `folder`, or create a new one, for reading
+// and writing with no sharing; each closes it at once. True when it could be
+// opened. Neither follows a link at the name (the setup may run elevated in a
+// folder others can write), and the created file is deleted as it is closed,
+// so that the check leaves nothing behind, however the setup ends later.
+bool CanOpenForWrite(const HeldFolder& folder, const fw::String& name);
+bool CanCreateForWrite(const HeldFolder& folder, const fw::String& name);

@@ -83,6 +83,9 @@ class TfrmInstall : public fw::TForm {
   int CopyBoxes = 0;
   // Set when the window is to close once the worker has ended.
   bool CloseWhenCopyEnds = false;
+  // The host folder as the access check opened it, held until the worker
+  // takes it over for the copy.
+  HeldFolder CheckedHostFolder;
 };
 
 // What the page flow shows after one step from `page`, given the host check's

@@ -59,7 +59,7 @@ void TfrmInstall::NextStep() {
   HostCheckResult check = HostCheckResult::Ready;
   switch (Page) {
     case 0:
-      check = CheckHost();
+      check = CheckHost(CheckedHostFolder);
       if (check == HostCheckResult::AccessDenied) {
         fw::Application.MessageBox(kNeedRightsText, fw::Application.Title(), MB_OK | MB_ICONINFORMATION);
         // Neither the question nor the worker stop applies now.
@@ -124,6 +124,7 @@ void TfrmInstall::ShowCopyPage() {
   gbxProgress->SetVisible(true);
   btnNext->SetEnabled(false);
   Worker->DestDir = HostDir;
+  Worker->DestFolder = std::move(CheckedHostFolder);
   // A log-off or shutdown is refused while the copy runs; Windows shows why.
   ::ShutdownBlockReasonCreate(Handle(), kCopyRunsReason);
   Worker->Resume();

@@ -11,7 +11,8 @@
 
 namespace testing_support {
 
-CopyOutcome RunCopy(const std::vector<std::string>& files, const std::string& destDir, int stopAtPercent) {
+CopyOutcome RunCopy(const std::vector<std::string>& files, const std::string& destDir, int stopAtPercent,
+                    const std::function<void(int percent)>& duringCopy) {
   static bool initialized = false;
   if (!initialized) fw::Application.Initialize();
   initialized = true;
@@ -24,6 +25,7 @@ CopyOutcome RunCopy(const std::vector<std::string>& files, const std::string& de
   worker.OnProgress = [&](TOperations* sender, int percent) {
     EXPECT_EQ(sender, &worker);
     outcome.progress.push_back(percent);
+    if (duringCopy) duringCopy(percent);
     if (percent == stopAtPercent) sender->Terminate();
   };
   worker.OnError = [&](TOperations*, DWORD code, const fw::String& stage) {

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,10 @@ struct CopyOutcome {
 
 // Runs a worker over `files` into `destDir`. With `stopAtPercent` >= 0 the
 // user's stop request comes during the progress report of that percentage.
-CopyOutcome RunCopy(const std::vector<std::string>& files, const std::string& destDir, int stopAtPercent = -1);
+// `duringCopy`, when given, runs during each progress report, with its
+// percentage, while the worker waits.
+CopyOutcome RunCopy(const std::vector<std::string>& files, const std::string& destDir, int stopAtPercent = -1,
+                    const std::function<void(int percent)>& duringCopy = nullptr);
 
 // A fresh, empty folder under the temporary folder, removed with its files at the end.
 class ScratchFolder {
