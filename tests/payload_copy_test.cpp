@@ -114,14 +114,20 @@ TEST(PayloadCopy, AStopDuringTheFileKeepsTheEarlierFileAndReportsNoError) {
   EXPECT_EQ(folder.FileNames(), Files{"Kelvmark.plgn"});
 }
 
-TEST(PayloadCopy, AStopAfterTheLastChunkLeavesTheFileCompleteButEndsCancelled) {
-  ScratchFolder folder;
-  WriteWholeFile(folder.Path() + kPlugin, kEarlier);
-  CopyOutcome run = RunCopy({kPlugin}, folder.Path(), 100);
-  EXPECT_TRUE(run.errors.empty());
-  EXPECT_EQ(run.status, TOperations::StatusCancelled);
-  EXPECT_EQ(ReadWholeFile(folder.Path() + kPlugin), OwnPayload());
-  EXPECT_EQ(folder.FileNames(), Files{"Kelvmark.plgn"});
+// A stop that comes with the last chunk's report, once the whole file is
+// written: nothing is put in place, with or without an earlier file.
+TEST(PayloadCopy, AStopAfterTheLastChunkPutsNothingInPlace) {
+  for (const bool earlier : {true, false}) {
+    SCOPED_TRACE(earlier ? "with an earlier file" : "without one");
+    ScratchFolder folder;
+    if (earlier) WriteWholeFile(folder.Path() + kPlugin, kEarlier);
+    CopyOutcome run = RunCopy({kPlugin}, folder.Path(), 100);
+    EXPECT_EQ(run.progress.back(), 100);
+    EXPECT_TRUE(run.errors.empty());
+    EXPECT_EQ(run.status, TOperations::StatusCancelled);
+    EXPECT_EQ(folder.FileNames(), earlier ? Files{"Kelvmark.plgn"} : Files{});
+    if (earlier) EXPECT_EQ(ReadWholeFile(folder.Path() + kPlugin), kEarlier);
+  }
 }
 
 TEST(PayloadCopy, AMissingSecondResourceFailsAfterTheFirstFileIsWritten) {
