@@ -2,6 +2,7 @@
 // registry, and whether the plug-in's first file may be written there.
 #pragma once
 
+#include "framework/failure.h"
 #include "framework/text.h"
 
 enum class HostCheckResult { NotInstalled, TooOld, AccessDenied, Ready };
@@ -15,12 +16,14 @@ constexpr int kHostMinorVersion = 53;
 HostCheckResult GateByVersion(const fw::String& hostDir, int major, int minor);
 
 // Reads the host's folder into HostDir (whenever it was read) and its version,
-// and checks the target. Raises the registry layer's error for a folder value
-// that is not a string.
-HostCheckResult CheckHost();
+// and checks the target, giving the outcome in `result`. Fails with the
+// registry layer's error for a folder value that is not a string, or one the
+// system's code page cannot hold; `result` is then unchanged.
+fw::Failure CheckHost(HostCheckResult& result);
 
-// True when the first plug-in file cannot be written for lack of rights.
-bool TargetAccessDenied();
+// Sets `denied` when the first plug-in file cannot be written for lack of
+// rights. Fails with the string list's error when there is no such file.
+fw::Failure TargetAccessDenied(bool& denied);
 
 // Open the existing file, or create a new one, for reading and writing with
 // no sharing; each closes it at once. True when it could be opened. Neither
