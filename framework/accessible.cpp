@@ -117,13 +117,13 @@ class ClientObject final : public IAccessible, public IEnumVARIANT {
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
     const AccessibleFacts facts = Facts();
     if (!IsSelf(child) || !facts.NamedBy) return standard_->get_accName(child, name);
-    return Guarded([&] { return ToBstr(facts.NamedBy->Caption(), name); });
+    return ToBstr(facts.NamedBy->Caption(), name);
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
     const TControl* control = Control();
     if (!IsSelf(child) || !control || !control->Accessible().CaptionIsValue)
       return standard_->get_accValue(child, value);
-    return Guarded([&] { return ToBstr(control->Caption(), value); });
+    return ToBstr(control->Caption(), value);
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
     const AccessibleFacts facts = Facts();
@@ -243,14 +243,6 @@ class ClientObject final : public IAccessible, public IEnumVARIANT {
     const TControl* control = Control();
     return control ? control->Accessible() : AccessibleFacts{};
   }
-  // A call from the system into our code: an exception goes to the default handler.
-  template <class Answer>
-  static HRESULT Guarded(Answer&& answer) {
-    HRESULT result = E_FAIL;
-    Application.Guarded([&] { result = answer(); });
-    return result;
-  }
-
   HWND window_;
   IAccessible* standard_ = nullptr;
   IEnumVARIANT* children_ = nullptr;

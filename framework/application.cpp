@@ -11,7 +11,7 @@ namespace fw {
 
 TApplication Application;
 
-String ExceptionMessageText(const String& message) {
+String FailureMessageText(const String& message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
   return message;
 }
@@ -53,12 +53,13 @@ LRESULT CALLBACK TApplication::WindowProc(HWND window, UINT message, WPARAM wPar
 
 void TApplication::Run(TForm& mainForm) {
   mainForm_ = &mainForm;
-  Guarded([&] { mainForm.Show(); });
+  mainForm.Show();
   MSG message;
   while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
-    // A key may press a button, whose handler may raise: handled here, as a click's is.
+    // A key may press a button, whose handler may fail: handled here, as a
+    // click's failure is by the window procedure.
     bool used = false;
-    Guarded([&] { used = mainForm.HandleDialogKey(message); });
+    HandleFailure(mainForm.HandleDialogKey(message, used));
     if (used) continue;
     ::TranslateMessage(&message);
     ::DispatchMessageA(&message);
@@ -144,13 +145,8 @@ BOOL CALLBACK EndIfMessageBox(HWND window, LPARAM) {
 
 void TApplication::EndMessageBoxes() { ::EnumThreadWindows(::GetCurrentThreadId(), &EndIfMessageBox, 0); }
 
-void TApplication::HandleException(const std::exception& error) {
-  // The box itself must not let anything escape: this is the last handler.
-  try {
-    MessageBox(ExceptionMessageText(error.what()).c_str(), title_.c_str(), MB_OK | MB_ICONSTOP);
-  } catch (...) {
-    ::MessageBoxA(nullptr, error.what(), title_.c_str(), MB_OK | MB_ICONSTOP);
-  }
+void TApplication::HandleFailure(const Failure& failure) {
+  if (failure) MessageBox(FailureMessageText(failure.Message()).c_str(), title_.c_str(), MB_OK | MB_ICONSTOP);
 }
 
 String TApplication::ExeName() const {

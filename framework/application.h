@@ -1,12 +1,10 @@
 // The application object: title, hidden application window, message loop,
-// message boxes and the default handler for exceptions that leave a handler.
+// message boxes and the default handler for failures that leave a handler.
 #pragma once
 
 #include <windows.h>
 
-#include <exception>
-
-#include "framework/exception.h"
+#include "framework/failure.h"
 #include "framework/handles.h"
 #include "framework/text.h"
 
@@ -14,10 +12,10 @@ namespace fw {
 
 class TForm;
 
-// The text the default handler shows for an exception's message: a period is
+// The text the default handler shows for a failure's message: a period is
 // added when the last byte sorts above '.' (letters and digits do; an
 // apostrophe, ')', '!' or a blank do not); an empty message stays empty.
-String ExceptionMessageText(const String& message);
+String FailureMessageText(const String& message);
 
 class TApplication {
  public:
@@ -44,16 +42,13 @@ class TApplication {
   // once their loops next run.
   void EndMessageBoxes();
 
-  // The default handler: the message in a box with the stop icon, captioned
-  // with the title. The program then goes on.
-  void HandleException(const std::exception& error);
-
-  // Runs `call` and hands any exception that leaves it to the default handler.
-  // Every way from the system into the program's code passes through here:
-  // window procedures, the message loop's keys, calls to the main thread,
-  // thread entries. Gives false when an exception was handled.
-  template <class Call>
-  bool Guarded(Call&& call) noexcept;
+  // The default handler, for a failure that left an event handler: its
+  // message in a box with the stop icon, captioned with the title; nothing
+  // when `failure` is none. The program then goes on. Every way from the
+  // system into the program's code hands what it got back here: window
+  // procedures, the message loop's keys, calls a worker waits for, thread
+  // entries, the program's entry.
+  void HandleFailure(const Failure& failure);
 
   // Full path of the running executable.
   String ExeName() const;
@@ -68,19 +63,5 @@ class TApplication {
 };
 
 extern TApplication Application;
-
-template <class Call>
-bool TApplication::Guarded(Call&& call) noexcept {
-  try {
-    call();
-    return true;
-  } catch (const std::exception& error) {
-    HandleException(error);
-  } catch (...) {
-    // Nothing of the program's own throws anything else; shown all the same.
-    HandleException(Exception(""));
-  }
-  return false;
-}
 
 }  // namespace fw

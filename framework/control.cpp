@@ -80,7 +80,7 @@ void TControl::RegisterClassOnce(const char* className, const char* baseClass) {
   ::RegisterClassExA(&wc);
 }
 
-void TControl::CreateHandle(const char* className, DWORD style, DWORD exStyle, HWND owner, const RECT* placement) {
+bool TControl::CreateHandle(const char* className, DWORD style, DWORD exStyle, HWND owner, const RECT* placement) {
   baseProc_ = BaseProcOf(className);
   const TBounds& b = args_.Bounds;
   HWND parentWindow = parent_ ? parent_->Handle() : owner;
@@ -91,10 +91,14 @@ void TControl::CreateHandle(const char* className, DWORD style, DWORD exStyle, H
                                                 Scale(b.Top) + Scale(b.Height)};
   ::CreateWindowExA(exStyle, className, args_.Caption, style, r.left, r.top, r.right - r.left,
                     r.bottom - r.top, parentWindow, id, ::GetModuleHandleA(nullptr), this);
-  if (!handle_) throw Exception("Error creating window class " + String(className));
+  if (!handle_) {
+    creationFailure_ = Failure("Error creating window class " + String(className), ::GetLastError());
+    return false;
+  }
   ::SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(gdiFont_.Get()), FALSE);
   // Later siblings lie over earlier ones, as the layout stacks them.
   if (parent_) ::SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  return true;
 }
 
 TControl* TControl::FromHandle(HWND window) {
@@ -121,20 +125,21 @@ LRESULT CALLBACK TControl::WindowProc(HWND window, UINT message, WPARAM wParam, 
     self->handle_.Release();
     return result;
   }
-  // Never unwind through the system's dispatch: the application shows it.
+  // A failure goes no further than the system's dispatch: the application shows it.
   LRESULT result = 0;
-  Application.Guarded([&] { result = self->Dispatch(message, wParam, lParam); });
+  Application.HandleFailure(self->Dispatch(message, wParam, lParam, result));
   return result;
 }
 
-LRESULT TControl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+Failure TControl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   if (message == WM_COMMAND && lParam != 0) {
     if (TControl* child = FromHandle(reinterpret_cast<HWND>(lParam))) {
-      child->Notify(HIWORD(wParam));
-      return 0;
+      result = 0;
+      return child->Notify(HIWORD(wParam));
     }
   }
-  return HandleMessage(message, wParam, lParam);
+  result = HandleMessage(message, wParam, lParam);
+  return Failure();
 }
 
 LRESULT TControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

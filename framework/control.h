@@ -5,6 +5,7 @@
 
 #include "framework/accessible.h"
 #include "framework/event.h"
+#include "framework/failure.h"
 #include "framework/font.h"
 #include "framework/handles.h"
 #include "framework/list.h"
@@ -40,6 +41,10 @@ class TControl {
   TControl& operator=(const TControl&) = delete;
 
   HWND Handle() const { return handle_.Get(); }
+  // Why the control's window could not be made ("Error creating window class
+  // <class>"), or none. A constructor cannot give it back: whoever makes a
+  // control asks here before using it.
+  const Failure& CreationFailure() const { return creationFailure_; }
   TControl* Parent() const { return parent_; }
   const List<TControl*>& Children() const { return children_; }
 
@@ -95,9 +100,12 @@ class TControl {
 
  protected:
   TControl(TControl* parent, const TControlArgs& args);
+  // Records why a control made of this one's parts could not be made whole.
+  void SetCreationFailure(Failure failure) { creationFailure_ = std::move(failure); }
   // Makes the window; `className` must have been registered by RegisterClassOnce.
-  // It takes the designed bounds, scaled, or the rectangle `placement` when given.
-  void CreateHandle(const char* className, DWORD style, DWORD exStyle, HWND owner = nullptr,
+  // It takes the designed bounds, scaled, or the rectangle `placement` when
+  // given. False, with CreationFailure() set, when it could not be made.
+  bool CreateHandle(const char* className, DWORD style, DWORD exStyle, HWND owner = nullptr,
                     const RECT* placement = nullptr);
 
   // Registers a class drawn by this library, or, with `baseClass`, one that
@@ -111,15 +119,17 @@ class TControl {
   virtual void ColorSchemeChanged() {}
   // Paints the control; called for WM_PAINT of self-drawn classes.
   virtual void Paint(HDC /*dc*/) {}
-  // Called for a WM_COMMAND notification that this control sent its parent.
-  virtual void Notify(WORD /*code*/) {}
+  // Called for a WM_COMMAND notification that this control sent its parent;
+  // what a handler it runs gives back goes to the default handler.
+  virtual Failure Notify(WORD /*code*/) { return Failure(); }
   LRESULT CallBaseProc(UINT message, WPARAM wParam, LPARAM lParam);
   HFONT GdiFont() const { return static_cast<HFONT>(gdiFont_.Get()); }
   const TControlArgs& Args() const { return args_; }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+  // Handles `message` into `result`; gives back what a handler it ran failed with.
+  Failure Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
   // Makes the GDI font for font_ at the control's resolution and hands it to the window.
   void UpdateGdiFont();
 
@@ -132,6 +142,7 @@ class TControl {
   UniqueGdiObject gdiFont_;
   UniqueWindow handle_;
   WNDPROC baseProc_ = nullptr;
+  Failure creationFailure_;
 };
 
 // The window background colour of every control.

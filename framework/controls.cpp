@@ -27,8 +27,7 @@ void TPanel::Paint(HDC dc) {
 TLabel::TLabel(TControl* parent, const TControlArgs& args, bool autoSize)
     : TControl(parent, args), autoSize_(autoSize) {
   RegisterClassOnce("TLabel");
-  CreateHandle("TLabel", 0, 0);
-  AdjustSize();
+  if (CreateHandle("TLabel", 0, 0)) AdjustSize();
 }
 
 void TLabel::SetCaption(const char* caption) {
@@ -67,8 +66,7 @@ constexpr int kPictureSize = 32;
 TImage::TImage(TControl* parent, const TControlArgs& args, const char* iconResource)
     : TControl(parent, args), iconResource_(iconResource) {
   RegisterClassOnce("TImage");
-  CreateHandle("TImage", 0, 0);
-  LoadPicture();
+  if (CreateHandle("TImage", 0, 0)) LoadPicture();
 }
 
 AccessibleFacts TImage::Accessible() const { return {ROLE_SYSTEM_GRAPHIC, STATE_SYSTEM_READONLY}; }
@@ -121,16 +119,17 @@ TButton::TButton(TControl* parent, const TControlArgs& args) : TControl(parent, 
   CreateHandle("TButton", BS_PUSHBUTTON | WS_TABSTOP, 0);
 }
 
-void TButton::Click() {
+Failure TButton::Click() {
   // A click that was queued before the button was disabled or hidden, or one
   // sent to it by another program, is not the user's: only what the user can
   // press runs its handler.
-  if (!Enabled() || !Visible()) return;
-  if (OnClick) OnClick();
+  if (!Enabled() || !Visible()) return Failure();
+  return OnClick();
 }
 
-void TButton::Notify(WORD code) {
-  if (code == BN_CLICKED) Click();
+Failure TButton::Notify(WORD code) {
+  if (code == BN_CLICKED) return Click();
+  return Failure();
 }
 
 }  // namespace fw

@@ -9,7 +9,8 @@
 
 namespace fw {
 
-using TNotifyEvent = Event<void()>;
+// A handler that may fail gives its failure back; one that cannot returns nothing.
+using TNotifyEvent = Event<Failure()>;
 
 // A container with a raised one-pixel bevel and no caption.
 class TPanel : public TControl {
@@ -88,12 +89,13 @@ class TButton : public TControl {
   TButton(TControl* parent, const TControlArgs& args);
   bool IsTabStop() const override { return true; }
   TButton* AsButton() override { return this; }
-  // Runs OnClick as a user's click would: only while the button is enabled and shown.
-  void Click();
+  // Runs OnClick as a user's click would: only while the button is enabled and
+  // shown. Gives back what the handler failed with.
+  Failure Click();
   TNotifyEvent OnClick;
 
  protected:
-  void Notify(WORD code) override;
+  Failure Notify(WORD code) override;
 };
 
 }  // namespace fw

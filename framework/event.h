@@ -11,6 +11,20 @@
 
 namespace fw {
 
+// Calls `function` for a call whose result is `Result`. A function that gives
+// nothing answers a call for a result with the result's default (for an
+// event whose handlers may fail, no failure); one that gives a result cannot
+// be taken where none is wanted, so a failure is never dropped on the way.
+template <class Result, class Function, class... Args>
+Result CallFor(const Function& function, Args&&... args) {
+  if constexpr (std::is_void_v<decltype(function(std::forward<Args>(args)...))> && !std::is_void_v<Result>) {
+    function(std::forward<Args>(args)...);
+    return Result();
+  } else {
+    return function(std::forward<Args>(args)...);
+  }
+}
+
 template <class Signature>
 class Event;
 
@@ -28,7 +42,7 @@ class Event<Result(Args...)> {
   template <class Function, class = decltype(std::declval<const Function&>()(std::declval<Args>()...))>
   Event(const Function& function)  // NOLINT: as a lambda is assigned to an event
       : call_([](const void* stored, Args... args) -> Result {
-          return (*static_cast<const Function*>(stored))(std::forward<Args>(args)...);
+          return CallFor<Result>(*static_cast<const Function*>(stored), std::forward<Args>(args)...);
         }) {
     static_assert(sizeof(Function) <= sizeof(storage_) && alignof(Function) <= alignof(void*),
                   "an event handler holds a few pointers at most");
@@ -59,7 +73,7 @@ class FunctionRef<Result(Args...)> {
   template <class Function, class = decltype(std::declval<Function&>()(std::declval<Args>()...))>
   FunctionRef(const Function& function)  // NOLINT: as the caller's lambda is passed
       : object_(&function), call_([](const void* object, Args... args) -> Result {
-          return (*static_cast<const Function*>(object))(std::forward<Args>(args)...);
+          return CallFor<Result>(*static_cast<const Function*>(object), std::forward<Args>(args)...);
         }) {}
 
   Result operator()(Args... args) const { return call_(object_, std::forward<Args>(args)...); }

@@ -75,7 +75,7 @@ TForm::TForm(const char* className, const TControlArgs& args, const char* iconRe
   RegisterClassOnce(className);
   // Made at its size and in its place, so that showing it moves nothing.
   const RECT placement = CentredOnScreen(DesignedFrame(0));
-  CreateHandle(className, kFormStyle, kFormExStyle, Application.Handle(), &placement);
+  if (!CreateHandle(className, kFormStyle, kFormExStyle, Application.Handle(), &placement)) return;
   // A window made on a monitor of another resolution than the screen's takes
   // that monitor's; its controls, made later, take the window's.
   const int monitorPixelsPerInch = WindowPixelsPerInch(Handle());
@@ -162,29 +162,31 @@ TButton* TForm::FindAccessKey(char key) const {
   return nullptr;
 }
 
-bool TForm::HandleDialogKey(const MSG& message) {
-  if (!Owns(message.hwnd)) return false;
+Failure TForm::HandleDialogKey(const MSG& message, bool& used) {
+  used = false;
+  if (!Owns(message.hwnd)) return Failure();
   bool alt = (::GetKeyState(VK_MENU) & 0x8000) != 0;
   bool control = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
   if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && !alt && !control) {
     SelectNext((::GetKeyState(VK_SHIFT) & 0x8000) == 0);
-    return true;
+    used = true;
+    return Failure();
   }
   if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
     TControl* focused = TControl::FromHandle(::GetFocus());
     if (TButton* button = focused ? focused->AsButton() : nullptr) {
-      button->Click();
-      return true;
+      used = true;
+      return button->Click();
     }
   }
   if (message.message == WM_SYSCHAR) {
     if (TButton* button = FindAccessKey(static_cast<char>(message.wParam))) {
       button->SetFocus();
-      button->Click();
-      return true;
+      used = true;
+      return button->Click();
     }
   }
-  return false;
+  return Failure();
 }
 
 void TForm::OnDpiChanged(int pixelsPerInch, const RECT& suggested) {

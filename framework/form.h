@@ -24,8 +24,9 @@ class TForm : public TControl {
 
   // Lets the form handle a keyboard message before it is dispatched: Tab and
   // Shift+Tab move the focus in tab order, Alt with an access key and Enter on a
-  // button press that button. True when the message was used.
-  bool HandleDialogKey(const MSG& message);
+  // button press that button. `used` tells whether the message was used; the
+  // result is what the button's handler failed with.
+  Failure HandleDialogKey(const MSG& message, bool& used);
   TForm* AsForm() override { return this; }
   // A dialog, named by its caption: a reader reads a dialog's texts when it
   // comes to the front.

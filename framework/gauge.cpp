@@ -33,8 +33,7 @@ GaugeColors GaugeColorsFor(bool highContrast) {
 
 TGauge::TGauge(TControl* parent, const TControlArgs& args) : TControl(parent, args) {
   RegisterClassOnce("TGauge");
-  CreateHandle("TGauge", 0, 0);
-  ::SetWindowTextA(Handle(), GaugeText(progress_).c_str());
+  if (CreateHandle("TGauge", 0, 0)) ::SetWindowTextA(Handle(), GaugeText(progress_).c_str());
 }
 
 AccessibleFacts TGauge::Accessible() const {

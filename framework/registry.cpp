@@ -5,13 +5,13 @@
 namespace fw {
 namespace {
 
-// The registry layer's error `what` for the value `name`: "<what>'<name>'".
-[[noreturn]] void Raise(const char* what, const char* name) {
+// The registry layer's failure `what` for the value `name`: "<what>'<name>'".
+Failure RegistryFailure(const char* what, const char* name, LONG code = ERROR_SUCCESS) {
   String message = what;
   message += "'";
   message += name;
   message += "'";
-  throw ERegistryException(message);
+  return Failure(message, static_cast<DWORD>(code));
 }
 
 }  // namespace
@@ -30,20 +30,23 @@ bool TRegistry::OpenKey(const char* path, bool canCreate) {
   return true;
 }
 
-String TRegistry::ReadString(const char* name) const {
+Failure TRegistry::ReadString(const char* name, String& value) const {
   DWORD type = 0;
   DWORD size = 0;
   if (::RegQueryValueExA(key_.Get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-      size == 0)
-    return String();
-  if (type != REG_SZ && type != REG_EXPAND_SZ)
-    Raise("Invalid data type for ", name);
+      size == 0) {
+    value = String();
+    return Failure();
+  }
+  if (type != REG_SZ && type != REG_EXPAND_SZ) return RegistryFailure("Invalid data type for ", name);
   String data(size + 1, '\0');
-  if (::RegQueryValueExA(key_.Get(), name, nullptr, &type,
-                         reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS)
-    Raise("Failed to get data for ", name);
+  if (const LONG result = ::RegQueryValueExA(key_.Get(), name, nullptr, &type,
+                                             reinterpret_cast<BYTE*>(data.data()), &size);
+      result != ERROR_SUCCESS)
+    return RegistryFailure("Failed to get data for ", name, result);
   // Taken as stored, up to its first zero.
-  return String(data.c_str());
+  value = String(data.c_str());
+  return Failure();
 }
 
 List<wchar_t> TRegistry::ReadStoredString(const char* name) const {
@@ -68,30 +71,32 @@ List<wchar_t> TRegistry::ReadStoredString(const char* name) const {
   return data;
 }
 
-int TRegistry::ReadInteger(const char* name) const {
+Failure TRegistry::ReadInteger(const char* name, int& value) const {
   DWORD type = 0;
-  DWORD value = 0;
-  DWORD size = sizeof(value);
-  if (::RegQueryValueExA(key_.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&value),
-                         &size) != ERROR_SUCCESS)
-    Raise("Failed to get data for ", name);
-  if (type != REG_DWORD) Raise("Invalid data type for ", name);
-  return static_cast<int>(value);
+  DWORD data = 0;
+  DWORD size = sizeof(data);
+  if (const LONG result = ::RegQueryValueExA(key_.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
+      result != ERROR_SUCCESS)
+    return RegistryFailure("Failed to get data for ", name, result);
+  if (type != REG_DWORD) return RegistryFailure("Invalid data type for ", name);
+  value = static_cast<int>(data);
+  return Failure();
 }
 
-void TRegistry::WriteValue(const char* name, DWORD type, const void* data, DWORD size) {
-  if (::RegSetValueExA(key_.Get(), name, 0, type, static_cast<const BYTE*>(data), size) !=
-      ERROR_SUCCESS)
-    Raise("Failed to set data for ", name);
+Failure TRegistry::WriteValue(const char* name, DWORD type, const void* data, DWORD size) {
+  if (const LONG result = ::RegSetValueExA(key_.Get(), name, 0, type, static_cast<const BYTE*>(data), size);
+      result != ERROR_SUCCESS)
+    return RegistryFailure("Failed to set data for ", name, result);
+  return Failure();
 }
 
-void TRegistry::WriteString(const char* name, const String& value) {
-  WriteValue(name, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
+Failure TRegistry::WriteString(const char* name, const String& value) {
+  return WriteValue(name, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
 }
 
-void TRegistry::WriteInteger(const char* name, int value) {
+Failure TRegistry::WriteInteger(const char* name, int value) {
   DWORD data = static_cast<DWORD>(value);
-  WriteValue(name, REG_DWORD, &data, sizeof(data));
+  return WriteValue(name, REG_DWORD, &data, sizeof(data));
 }
 
 }  // namespace fw

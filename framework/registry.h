@@ -1,20 +1,16 @@
-// A registry object over one open key, raising ERegistryException with the
-// registry layer's texts when a value cannot be read or written.
+// A registry object over one open key. A value that cannot be read or written
+// gives the registry layer's failure, with its text; the caller cannot ignore
+// it (Failure is [[nodiscard]]).
 #pragma once
 
 #include <windows.h>
 
-#include "framework/exception.h"
+#include "framework/failure.h"
 #include "framework/handles.h"
 #include "framework/list.h"
 #include "framework/text.h"
 
 namespace fw {
-
-class ERegistryException : public Exception {
- public:
-  using Exception::Exception;
-};
 
 class TRegistry {
  public:
@@ -29,23 +25,24 @@ class TRegistry {
   bool OpenKey(const char* path, bool canCreate);
   void CloseKey() { key_.Reset(); }
 
-  // The string value `name` as stored, up to its first zero; empty when absent
-  // or without data. Raises "Invalid data type for '<name>'" for data of a non-string type.
-  String ReadString(const char* name) const;
+  // Reads the string value `name` into `value` as stored, up to its first
+  // zero; empty when absent or without data. Fails with "Invalid data type
+  // for '<name>'" for data of a non-string type, `value` unchanged.
+  [[nodiscard]] Failure ReadString(const char* name, String& value) const;
   // The same value as stored, in its wide form, zero-terminated; empty text
   // when it cannot be read as a string.
   List<wchar_t> ReadStoredString(const char* name) const;
-  // The 32-bit integer value `name`. Raises "Failed to get data for '<name>'"
-  // when it cannot be read into 4 bytes, "Invalid data type for '<name>'" when
-  // it is not a 32-bit integer.
-  int ReadInteger(const char* name) const;
-  // Write REG_SZ (with its terminating zero) and REG_DWORD values. Raise
-  // "Failed to set data for '<name>'" when the write is refused.
-  void WriteString(const char* name, const String& value);
-  void WriteInteger(const char* name, int value);
+  // Reads the 32-bit integer value `name` into `value`. Fails with "Failed to
+  // get data for '<name>'" when it cannot be read into 4 bytes, "Invalid data
+  // type for '<name>'" when it is not a 32-bit integer; `value` is then unchanged.
+  [[nodiscard]] Failure ReadInteger(const char* name, int& value) const;
+  // Write REG_SZ (with its terminating zero) and REG_DWORD values. Fail with
+  // "Failed to set data for '<name>'", and the system's code, when the write is refused.
+  [[nodiscard]] Failure WriteString(const char* name, const String& value);
+  [[nodiscard]] Failure WriteInteger(const char* name, int value);
 
  private:
-  void WriteValue(const char* name, DWORD type, const void* data, DWORD size);
+  Failure WriteValue(const char* name, DWORD type, const void* data, DWORD size);
 
   HKEY root_ = HKEY_CURRENT_USER;
   REGSAM access_;

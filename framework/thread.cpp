@@ -9,7 +9,7 @@ const DWORD kMainThreadId = ::GetCurrentThreadId();
 
 // A call waiting for the main thread; it lives on its worker's stack until done.
 struct SyncRequest {
-  FunctionRef<void()> call;
+  FunctionRef<Failure()> call;
   HANDLE done;
   SyncRequest* next = nullptr;
 };
@@ -28,6 +28,10 @@ SyncQueue syncQueue;
 
 SyncQueue& Queue() { return syncQueue; }
 
+// How deep the main thread is in calls that workers wait for (a call's box
+// may run another's). Main thread only.
+int workerCallDepth = 0;
+
 SyncRequest* TakeNext() {
   CriticalSection::Guard guard(Queue().lock);
   SyncRequest* next = Queue().first;
@@ -36,20 +40,11 @@ SyncRequest* TakeNext() {
   return next;
 }
 
-void RunOnMainThread(FunctionRef<void()> call) { Application.Guarded(call); }
-
-void RunSynchronized(FunctionRef<void()> call) {
-  if (::GetCurrentThreadId() == kMainThreadId) {
-    RunOnMainThread(call);
-    return;
-  }
-  UniqueHandle done(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
-  if (!RunOnMainThreadAndWait(call, done.Get())) throw Exception("Thread synchronization error");
-}
-
 }  // namespace
 
-bool RunOnMainThreadAndWait(FunctionRef<void()> call, HANDLE done) {
+bool InWorkerCall() { return workerCallDepth > 0; }
+
+bool RunOnMainThreadAndWait(FunctionRef<Failure()> call, HANDLE done) {
   // Without an event there is nothing to wait on: a request linked now would
   // be left in the queue when this frame, which holds it, is gone.
   if (!done) return false;
@@ -61,24 +56,32 @@ bool RunOnMainThreadAndWait(FunctionRef<void()> call, HANDLE done) {
   }
   ::SetEvent(Queue().arrived.Get());
   ::PostMessageA(Application.Handle(), kSynchronizeMessage, 0, 0);
-  // An event the caller made is signalled only once the call has run.
+  // The event is signalled only once the call has run.
   ::WaitForSingleObject(done, INFINITE);
   return true;
 }
 
 void CheckSynchronize() {
   while (SyncRequest* request = TakeNext()) {
-    RunOnMainThread(request->call);
+    ++workerCallDepth;
+    Application.HandleFailure(request->call());
+    --workerCallDepth;
     ::SetEvent(request->done);
   }
 }
 
-TThread::TThread() : suspended_(true) {
+TThread::TThread() {
+  callDone_.Reset(::CreateEventA(nullptr, FALSE, FALSE, nullptr));
+  if (!callDone_) {
+    creationFailure_ = Failure("Thread synchronization error", ::GetLastError());
+    return;
+  }
   handle_.Reset(::CreateThread(nullptr, 0, &TThread::ThreadProc, this, CREATE_SUSPENDED, nullptr));
-  if (!handle_) throw Exception("Thread creation error");
+  if (!handle_) creationFailure_ = Failure("Thread creation error", ::GetLastError());
 }
 
 TThread::~TThread() {
+  if (!handle_) return;
   Terminate();
   if (suspended_) Resume();
   WaitFor();
@@ -86,12 +89,13 @@ TThread::~TThread() {
 
 void TThread::Resume() {
   suspended_ = false;
-  ::ResumeThread(handle_.Get());
+  if (handle_) ::ResumeThread(handle_.Get());
 }
 
 void TThread::SetPriority(int priority) { ::SetThreadPriority(handle_.Get(), priority); }
 
 DWORD TThread::WaitFor() {
+  if (!handle_) return 0;
   if (::GetCurrentThreadId() == kMainThreadId) {
     HANDLE waits[2] = {handle_.Get(), Queue().arrived.Get()};
     while (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) CheckSynchronize();
@@ -103,27 +107,30 @@ DWORD TThread::WaitFor() {
   return code;
 }
 
-void TThread::Synchronize(FunctionRef<void()> call) { RunSynchronized(call); }
+void TThread::RunSynchronized(FunctionRef<Failure()> call) {
+  if (::GetCurrentThreadId() == kMainThreadId) {
+    Application.HandleFailure(call());
+    return;
+  }
+  // The event was made with the thread, which does not run without it.
+  RunOnMainThreadAndWait(call, callDone_.Get());
+}
+
+void TThread::Synchronize(FunctionRef<void()> call) {
+  RunSynchronized([&call] {
+    call();
+    return Failure();
+  });
+}
 
 DWORD WINAPI TThread::ThreadProc(void* parameter) {
   auto* self = static_cast<TThread*>(parameter);
-  try {
-    // What leaves the body is shown on the main thread, as the default handler shows it.
-    String message;
-    bool raised = false;
-    try {
-      if (!self->Terminated()) self->Execute();
-    } catch (const std::exception& error) {
-      raised = true;
-      message = error.what();
-    } catch (...) {
-      raised = true;
-    }
-    if (raised) RunSynchronized([&message] { Application.HandleException(Exception(message)); });
-    if (self->OnTerminate) RunSynchronized(self->OnTerminate);
-  } catch (...) {
-    // Only memory running out on the way to the main thread gets here; the thread just ends.
-  }
+  // What the body fails with is shown on the main thread, as the default
+  // handler shows it; the end of the run is reported after it, always.
+  Failure failure;
+  if (!self->Terminated()) failure = self->Execute();
+  if (failure) self->RunSynchronized([&failure] { return failure; });
+  if (self->OnTerminate) self->RunSynchronized([self] { return self->OnTerminate(); });
   return 0;
 }
 

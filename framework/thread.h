@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "framework/event.h"
+#include "framework/failure.h"
 #include "framework/handles.h"
 
 namespace fw {
@@ -14,23 +15,34 @@ namespace fw {
 // Posted to the application window when a worker waits for a call.
 constexpr UINT kSynchronizeMessage = WM_APP + 0x100;
 
-// Runs the calls that worker threads wait for. Main thread only.
+// Runs the calls that worker threads wait for, each handing what it failed
+// with to the default handler. Main thread only.
 void CheckSynchronize();
 
+// True on the main thread while it runs a call that a worker waits for, and
+// so while any box such a call shows is up (a question, an error, the default
+// handler's): the worker cannot end before the call returns, so the main
+// thread must not wait for it then.
+bool InWorkerCall();
+
 // From a worker thread: queues `call` for the main thread and waits on `done`,
-// a manual-reset event of the caller's, until the call has run. False, with
-// nothing queued and the call not run, when there is no event (its creation
-// failed). TThread::Synchronize raises an error then.
-bool RunOnMainThreadAndWait(FunctionRef<void()> call, HANDLE done);
+// an auto-reset event of the caller's, until the call has run. False, with
+// nothing queued and the call not run, when there is no event.
+bool RunOnMainThreadAndWait(FunctionRef<Failure()> call, HANDLE done);
 
 class TThread {
  public:
   // Created suspended, always, so that the body never runs before the derived
   // object is complete: a derived class that is to start at once calls
-  // Resume() at the end of its constructor.
+  // Resume() at the end of its constructor. The thread is made with the event
+  // its calls to the main thread wait on, so that no call, the end of the run
+  // included, can later lack one; when either cannot be made, there is no
+  // thread and CreationFailure() tells why ("Thread synchronization error" or
+  // "Thread creation error").
   TThread();
   // Stops the thread and waits for it; a never resumed thread ends without its body.
   virtual ~TThread();
+  const Failure& CreationFailure() const { return creationFailure_; }
   TThread(const TThread&) = delete;
   TThread& operator=(const TThread&) = delete;
 
@@ -46,22 +58,29 @@ class TThread {
   DWORD WaitFor();
 
   // Runs on the main thread after the body has returned, or instead of a body
-  // that was skipped because the stop flag was already set.
-  Event<void()> OnTerminate;
+  // that was skipped because the stop flag was already set; what it fails
+  // with goes to the default handler.
+  Event<Failure()> OnTerminate;
 
  protected:
-  // The thread body.
-  virtual void Execute() = 0;
-  // Runs `call` on the main thread and returns when it has run. Raises an
-  // error, with nothing queued, when the system cannot give it an event.
+  // The thread body. A failure it gives back is shown by the default handler
+  // on the main thread, before OnTerminate runs.
+  virtual Failure Execute() { return Failure(); }
+  // Runs `call` on the main thread and returns when it has run.
   void Synchronize(FunctionRef<void()> call);
 
  private:
   static DWORD WINAPI ThreadProc(void* self);
+  // Runs `call` on the main thread, its failure handed to the default
+  // handler there, and returns when it has run.
+  void RunSynchronized(FunctionRef<Failure()> call);
 
   std::atomic<bool> terminated_{false};
-  bool suspended_;
+  bool suspended_ = true;
+  // Signalled each time the main thread has run one of this thread's calls.
+  UniqueHandle callDone_;
   UniqueHandle handle_;
+  Failure creationFailure_;
 };
 
 }  // namespace fw

@@ -2,9 +2,7 @@
 
 #include <windows.h>
 
-#include <exception>
-
-#include "framework/application.h"
+#include "launch/exit_codes.h"
 
 namespace {
 
@@ -12,24 +10,20 @@ namespace {
 // title, so the box names the program itself.
 constexpr char kCaption[] = "Install";
 
-void ShowLastResortBox(const char* message) noexcept {
-  try {
-    ::MessageBoxA(nullptr, fw::ExceptionMessageText(message).c_str(), kCaption, MB_OK | MB_ICONSTOP);
-  } catch (...) {
-    // Not even the text could be made: the message as it stands.
-    ::MessageBoxA(nullptr, message, kCaption, MB_OK | MB_ICONSTOP);
-  }
-}
-
 }  // namespace
 
-ExitCode RunWithLastResort(fw::FunctionRef<ExitCode()> steps) noexcept {
-  try {
-    return steps();
-  } catch (const std::exception& error) {
-    ShowLastResortBox(error.what());
-  } catch (...) {
-    ShowLastResortBox("");
-  }
-  return ExitCode::kUnexpectedFailure;
+void EndWithLastResort(const char* message) noexcept {
+  // The default handler's period rule, on a copy of the program's own stack:
+  // memory may be what ran out.
+  char text[512];
+  int length = ::lstrlenA(message);
+  if (length > static_cast<int>(sizeof(text)) - 2) length = sizeof(text) - 2;
+  ::CopyMemory(text, message, static_cast<SIZE_T>(length));
+  if (length > 0 && static_cast<unsigned char>(text[length - 1]) > '.') text[length++] = '.';
+  text[length] = '\0';
+  ::MessageBoxA(nullptr, text, kCaption, MB_OK | MB_ICONSTOP);
+  // At once: whatever else runs (a worker, a box of the window) cannot go on
+  // without memory either.
+  ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(ExitCode::kUnexpectedFailure));
+  for (;;) ::Sleep(INFINITE);
 }

@@ -1,11 +1,10 @@
-// The program's outermost handler: what an exception that escapes every other
-// handler comes to, including those before the application object exists.
+// The program's outermost handler: where a failure ends that no caller can be
+// given, such as memory running out (the allocation functions cannot return
+// without memory), on any thread and before the application object exists.
 #pragma once
 
-#include "framework/event.h"
-#include "launch/exit_codes.h"
-
-// Runs `steps` and gives their exit code. An exception that escapes them is
-// shown in a plain message box in the default handler's form (the message with
-// its period, the stop icon, captioned "Install"), and gives kUnexpectedFailure.
-ExitCode RunWithLastResort(fw::FunctionRef<ExitCode()> steps) noexcept;
+// Shows `message` in a plain message box in the default handler's form (the
+// message with its period, the stop icon, captioned "Install") and ends the
+// process at once with kUnexpectedFailure. It asks for no memory of the
+// program's own.
+[[noreturn]] void EndWithLastResort(const char* message) noexcept;

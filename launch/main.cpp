@@ -5,7 +5,6 @@
 
 #include "framework/application.h"
 #include "launch/exit_codes.h"
-#include "launch/last_resort.h"
 #include "launch/relaunch.h"
 #include "wizard/mainpas.h"
 
@@ -25,13 +24,16 @@ void RestrictDllSearchToSystemFolder() {
 ExitCode RunWizard() {
   fw::Application.Initialize();
   fw::Application.SetTitle("Install");
-  try {
-    // The window (and the copy worker it holds) lives until the process ends.
-    frmInstall = new TfrmInstall();
-  } catch (const std::exception& error) {
-    fw::Application.HandleException(error);
+  // The window (and the copy worker it holds) lives until the process ends.
+  auto* form = new TfrmInstall();
+  if (form->CreationFailure()) {
+    // What was made of it goes before the box, which then has no window of ours under it.
+    const fw::Failure failure = form->CreationFailure();
+    delete form;
+    fw::Application.HandleFailure(failure);
     return ExitCode::kWindowFailed;
   }
+  frmInstall = form;
   fw::Application.Run(*frmInstall);
   return ExitCode::kWizardRan;
 }
@@ -40,5 +42,7 @@ ExitCode RunWizard() {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   RestrictDllSearchToSystemFolder();
-  return static_cast<int>(RunWithLastResort([] { return RunSetup([] { return RunWizard(); }); }));
+  // Every failure of the probe and the hand-over is an exit code; memory
+  // running out ends in the last-resort path (launch/allocation.cpp).
+  return static_cast<int>(RunSetup([] { return RunWizard(); }));
 }

@@ -43,10 +43,10 @@ int64_t GetResourceSize(const fw::String& name) {
 TOperations::TOperations(bool CreateSuspended, const fw::TStringList& FileList)
     : fw::TThread() {
   Files.Assign(FileList);
-  if (!CreateSuspended) Resume();
+  if (!CreateSuspended && !CreationFailure()) Resume();
 }
 
-void TOperations::Execute() {
+fw::Failure TOperations::Execute() {
   Status = StatusRunning;
   CopiedBytes = 0;
   TotalBytes = 0;
@@ -54,8 +54,10 @@ void TOperations::Execute() {
 
   bool ok = false;
   for (int i = 1; i <= Files.Count(); ++i) {
-    TargetFile = DestDir + Files[i - 1];
-    targetName_ = NameInFolder(Files[i - 1]);
+    fw::String entry;
+    if (fw::Failure failure = Files.Get(i - 1, entry)) return failure;
+    TargetFile = DestDir + entry;
+    targetName_ = NameInFolder(entry);
     ResourceName = PayloadResourceName(i);
     ok = CopyResource();
     if (!ok || Terminated()) break;
@@ -74,6 +76,7 @@ void TOperations::Execute() {
     if (Files.Count() == 0) ErrorCode = ERROR_NO_MORE_FILES;
     if (!errorReported_) Synchronize([this] { SyncError(); });
   }
+  return fw::Failure();
 }
 
 bool TOperations::Fail(const char* stage, DWORD fallbackCode) {

@@ -32,7 +32,8 @@ class TOperations : public fw::TThread {
   // Bytes written between two stop checks and two progress reports.
   static constexpr DWORD ChunkSize = 200000;
 
-  // Takes its own copy of `FileList`: later changes to the caller's list do not reach it.
+  // Takes its own copy of `FileList`: later changes to the caller's list do
+  // not reach it. CreationFailure() tells when the thread could not be made.
   TOperations(bool CreateSuspended, const fw::TStringList& FileList);
 
   // Removes the file being written, at once. Main thread only, and only while
@@ -64,7 +65,8 @@ class TOperations : public fw::TThread {
   fw::TStringList Files;
 
  protected:
-  void Execute() override;
+  // Fails only with the string list's error, for an entry it cannot read.
+  fw::Failure Execute() override;
 
  private:
   // Writes ResourceName to TargetFile. The file is written beside its target

@@ -405,7 +405,7 @@ TEST(SchemeChange, TheOpenWizardFollowsTheColoursAsTheyChange) {
                    "welcome");
     wizard->gbxProgress->SetVisible(false);
 
-    wizard->btnNextClick();  // no host: the warning page
+    EXPECT_FALSE(wizard->btnNextClick());  // no host: the warning page
     readings = ReadInProcess(*wizard, kWarningTextTop);
     readings.push_back(ReadText("\"Installation aborted!!!\"", wizard->Label3->Handle(),
                                 Whole(wizard->Label3->Handle()), false));

@@ -1014,6 +1014,136 @@ INSTANTIATE_TEST_SUITE_P(LookAlikeFolder, HostFolderOutsideTheCodePageTest, ::te
                            return std::string(info.param ? "Present" : "Absent");
                          });
 
+// Each failure that ends a step of the page flow, as the user sees it: the
+// default handler's box (the failure's text with the period rule, the
+// application's title as caption, the stop icon), then the window on the page
+// where the step began, answering, its buttons as they were; a refused
+// registration may be tried again with Finish. A version that cannot be read
+// is no failure: it counts as 0, and the warning page shows without a box.
+// (The plug-in key is refused by making its parent key volatile: Windows
+// makes no lasting key under a volatile one, ERROR_CHILD_MUST_BE_VOLATILE.)
+enum class StepFault { kRegistrationRefused, kFolderOfAnotherType, kFolderOutsideTheCodePage, kUnreadableVersion };
+
+struct StepFaultCase {
+  const char* name;
+  StepFault fault;
+};
+
+class StepFailureTest : public FaultTest, public ::testing::WithParamInterface<StepFaultCase> {
+ protected:
+  static constexpr const char* kPluginsKey = "Software\\Quillmere\\BrsVl\\Plugins";
+
+  // The system's reason for a name outside the code page, as the check gives it.
+  static std::string NotInCodePageReason() {
+    std::string reason = ShowSystemError(false, ERROR_NO_UNICODE_TRANSLATION, "", "");
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+    return reason;
+  }
+};
+
+TEST_P(StepFailureTest, ShowsTheDefaultHandlersBoxAndTheWindowStaysOnItsPage) {
+  const StepFault fault = GetParam().fault;
+  const std::wstring outside = L"C:\\KelvaraFaultHost\\Brisvale \u03a9\u03b1";
+  std::string text;
+  switch (fault) {
+    case StepFault::kRegistrationRefused: {
+      InstallHost();
+      HKEY plugins = nullptr;
+      ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kPluginsKey, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
+                                  nullptr, &plugins, nullptr),
+                ERROR_SUCCESS);
+      ::RegCloseKey(plugins);
+      text = "Failed to set data for 'SourceFile1'";
+      break;
+    }
+    case StepFault::kFolderOfAnotherType:
+      InstallHost(kHostFolder, REG_DWORD);
+      text = "Invalid data type for 'SourceDirectory'";
+      break;
+    case StepFault::kFolderOutsideTheCodePage:
+      if (::GetACP() != 1252) GTEST_SKIP() << "the name is for code page 1252, this is " << ::GetACP();
+      ::RemoveDirectoryW(outside.c_str());
+      ASSERT_TRUE(::CreateDirectoryW(outside.c_str(), nullptr));
+      InstallHost();
+      ASSERT_EQ(::RegSetKeyValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Brisvale",
+                                  L"SourceDirectory", REG_SZ, outside.c_str(),
+                                  static_cast<DWORD>((outside.size() + 1) * sizeof(wchar_t))),
+                ERROR_SUCCESS);
+      text = "Failed to get data for 'SourceDirectory': " + NotInCodePageReason();
+      break;
+    case StepFault::kUnreadableVersion:
+      InstallHost();
+      ASSERT_EQ(::RegSetKeyValueA(HKEY_LOCAL_MACHINE, "Software\\Quillmere\\brsvl\\MainProgram", "VersionHi", REG_SZ,
+                                  "1", 2),
+                ERROR_SUCCESS);
+      break;
+  }
+
+  Wizard wizard;
+  ASSERT_TRUE(wizard.Shown());
+  wizard.Press(kIdBtnNext);
+  if (fault == StepFault::kUnreadableVersion) {
+    ASSERT_TRUE(wizard.WaitForPage(kWarningText));
+    EXPECT_EQ(wizard.Box(), nullptr);
+    wizard.Press(kIdBtnNext);
+    EXPECT_EQ(wizard.WaitForExit(), 0u);
+    EXPECT_TRUE(EntriesOf(kHostFolder).empty());
+    EXPECT_TRUE(PluginKeyValues().empty());
+    return;
+  }
+  const bool finish = fault == StepFault::kRegistrationRefused;
+  if (finish) {
+    ASSERT_TRUE(wizard.WaitForPage(kFinishText));
+    wizard.Press(kIdBtnNext);
+  }
+  // Twice where the step may be taken again: the same box each time.
+  for (int time = 0; time < (finish ? 2 : 1); ++time) {
+    SCOPED_TRACE(time);
+    if (time > 0) wizard.Press(kIdBtnNext);
+    HWND box = wizard.WaitForBox();
+    ASSERT_NE(box, nullptr) << "no box came";
+    EXPECT_EQ(WindowText(box), "Install");
+    EXPECT_EQ(MessageBoxText(box), text);
+    // Read from the screen once the box has drawn itself.
+    EXPECT_TRUE(WaitUntil([&] { return ShownMessageBoxIcon(box) == IDI_HAND; })) << "not the stop icon";
+    std::printf("box: \"%s\" captioned \"%s\"\n", MessageBoxText(box).c_str(), WindowText(box).c_str());
+    Answer(box, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
+    EXPECT_FALSE(wizard.WaitForExit(300).has_value()) << "the setup ended";
+    EXPECT_TRUE(wizard.Responds());
+    EXPECT_EQ(wizard.PageText(), finish ? kFinishText : kWelcomeText);
+    EXPECT_EQ(WindowText(wizard.Control(kIdBtnNext)), finish ? "Finish" : "&Next");
+    EXPECT_TRUE(wizard.IsEnabled(kIdBtnNext));
+    EXPECT_EQ(wizard.IsEnabled(kIdBtnCancel), !finish);
+  }
+  if (finish) {
+    // Once the key can be made, Finish registers the plug-in and ends.
+    ASSERT_EQ(::RegDeleteKeyA(HKEY_LOCAL_MACHINE, kPluginsKey), ERROR_SUCCESS);
+    wizard.Press(kIdBtnNext);
+    EXPECT_EQ(wizard.WaitForExit(), 0u);
+    ExpectInstalled(kHostFolder, Payload());
+    return;
+  }
+  ::PostMessageA(wizard.Window(), WM_CLOSE, 0, 0);
+  HWND question = wizard.WaitForBox();
+  ASSERT_NE(question, nullptr);
+  Answer(question, IDYES);
+  EXPECT_EQ(wizard.WaitForExit(), 0u);
+  EXPECT_TRUE(EntriesOf(kHostFolder).empty());
+  EXPECT_TRUE(PluginKeyValues().empty());
+  if (fault == StepFault::kFolderOutsideTheCodePage) {
+    EXPECT_TRUE(::RemoveDirectoryW(outside.c_str())) << "something was written in the host's folder";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, StepFailureTest,
+    ::testing::Values(StepFaultCase{"RegistrationRefusedAtTheFirstValue", StepFault::kRegistrationRefused},
+                      StepFaultCase{"FolderValueOfAnotherType", StepFault::kFolderOfAnotherType},
+                      StepFaultCase{"FolderOutsideTheCodePage", StepFault::kFolderOutsideTheCodePage},
+                      StepFaultCase{"UnreadableVersion", StepFault::kUnreadableVersion}),
+    [](const ::testing::TestParamInfo<StepFaultCase>& info) { return std::string(info.param.name); });
+
 // Stored in a folder whose name lies outside the system's code page, and
 // needing to relaunch: the relaunched copy shows the wizard.
 TEST_F(FaultTest, ARelaunchWorksFromAFolderOutsideTheCodePage) {

@@ -1,4 +1,4 @@
-// The class library the wizard is built on: the default exception handler, the
+// The class library the wizard is built on: the default failure handler, the
 // thread class's calls to the main thread, the registry object, the gauge,
 // the layout's fonts and the colours text is drawn in.
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "framework/gauge.h"
 #include "framework/list.h"
 #include "framework/registry.h"
+#include "framework/string_list.h"
 #include "framework/text.h"
 #include "framework/thread.h"
 #include "tests/support/windows_under_test.h"
@@ -58,7 +59,7 @@ fw::TControlArgs Args(fw::TBounds bounds, const char* caption = "") {
   return args;
 }
 
-TEST(ExceptionMessageText, AddsAPeriodOnlyAfterBytesAbovePeriod) {
+TEST(FailureMessageText, AddsAPeriodOnlyAfterBytesAbovePeriod) {
   struct Case {
     const char* message;
     const char* shown;
@@ -73,17 +74,17 @@ TEST(ExceptionMessageText, AddsAPeriodOnlyAfterBytesAbovePeriod) {
       {"Caf\xE9", "Caf\xE9."},
       {"Already.", "Already."},
   };
-  for (const Case& c : cases) EXPECT_EQ(fw::ExceptionMessageText(c.message), c.shown) << c.message;
+  for (const Case& c : cases) EXPECT_EQ(fw::FailureMessageText(c.message), c.shown) << c.message;
 }
 
-TEST(DefaultExceptionHandler, AnExceptionFromAClickIsShownAndTheProgramGoesOn) {
+TEST(DefaultFailureHandler, AFailureAClickGivesBackIsShownAndTheProgramGoesOn) {
   EnsureApplication();
   fw::TForm form("TTestForm", Args({0, 0, 200, 100}, "Test"), "NOICON");
   fw::TButton button(&form, Args({10, 10, 80, 25}, "Go"));
   int clicks = 0;
   button.OnClick = [&] {
     ++clicks;
-    throw fw::Exception(clicks == 1 ? "Failed to get data for 'VersionHi'" : "Version 2");
+    return fw::Failure(clicks == 1 ? "Failed to get data for 'VersionHi'" : "Version 2");
   };
   form.Show();
 
@@ -226,10 +227,11 @@ class RecordingThread : public fw::TThread {
   bool loopUntilTerminated = false;
 
  protected:
-  void Execute() override {
+  fw::Failure Execute() override {
     bodyRan = true;
     for (int i = 0; i < 3; ++i) Synchronize([this] { callThreads.push_back(::GetCurrentThreadId()); });
     while (loopUntilTerminated && !Terminated()) ::Sleep(1);
+    return fw::Failure();
   }
 };
 
@@ -285,6 +287,92 @@ TEST(Thread, ACallThatGetsNoEventIsNeitherRunNorLeftQueued) {
   next.Resume();
   next.WaitFor();
   EXPECT_EQ(next.callThreads, std::vector<DWORD>(3, ::GetCurrentThreadId()));
+}
+
+// A thread whose body fails as the string list does for an index past its end.
+class FailingThread : public fw::TThread {
+ public:
+  fw::TStringList list;
+
+ protected:
+  fw::Failure Execute() override {
+    fw::String item;
+    return list.Get(list.Count(), item);
+  }
+};
+
+// A form that records, for a message sent to it from another thread, whether
+// the main thread was then inside a worker's call.
+class ProbedForm : public fw::TForm {
+ public:
+  using fw::TForm::TForm;
+  static constexpr UINT kProbe = WM_APP + 7;
+  std::atomic<bool> probed{false};
+  std::atomic<bool> inWorkerCall{false};
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != kProbe) return fw::TForm::HandleMessage(message, wParam, lParam);
+    inWorkerCall = fw::InWorkerCall();
+    probed = true;
+    return 0;
+  }
+};
+
+// The body's failure reaches the default handler's box on the main thread,
+// with its text as the string list gives it (no period after ')'), while the
+// thread waits; the end of the run follows, and WaitFor returns. The main
+// thread is inside the worker's call all the while the box is up, so that a
+// close beneath it (here a message sent to the form) knows not to wait for
+// the worker.
+TEST(Thread, ABodysFailureIsShownByTheDefaultHandlerThenTheRunEnds) {
+  EnsureApplication();
+  ProbedForm form("TTestForm", Args({0, 0, 200, 100}, "Test"), "NOICON");
+  form.Show();
+  FailingThread worker;
+  worker.list.Add("\\Kelvmark.plgn");
+  ASSERT_FALSE(worker.CreationFailure());
+  bool terminated = false;
+  worker.OnTerminate = [&] { terminated = true; };
+  std::string caption, text;
+  HICON icon = nullptr;
+  std::thread user([&] {
+    if (HWND box = WaitForMessageBox(::GetCurrentProcessId())) {
+      caption = WindowText(box);
+      text = MessageBoxText(box);
+      icon = MessageBoxIcon(box);
+      ::SendMessageA(form.Handle(), ProbedForm::kProbe, 0, 0);
+      Answer(box, IDOK);
+    }
+  });
+  worker.Resume();
+  worker.WaitFor();
+  user.join();
+  EXPECT_EQ(caption, "Install");
+  EXPECT_EQ(text, "List index out of bounds (1)");
+  EXPECT_EQ(icon, ::LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_HAND)));
+  EXPECT_TRUE(form.probed);
+  EXPECT_TRUE(form.inWorkerCall) << "beneath the box, the main thread did not know it was inside the worker's call";
+  EXPECT_TRUE(terminated) << "the end of the run was lost";
+  // Outside the calls, a message finds the main thread free to wait.
+  ::SendMessageA(form.Handle(), ProbedForm::kProbe, 0, 0);
+  EXPECT_FALSE(form.inWorkerCall);
+}
+
+// The string list's error for each index outside it, and the entries within.
+TEST(TextAndLists, AStringListGivesItsEntriesOrItsIndexError) {
+  fw::TStringList list;
+  list.Add("\\Kelvmark.plgn");
+  list.Add("\\Second.plgn");
+  fw::String item = "(unchanged)";
+  EXPECT_FALSE(list.Get(1, item));
+  EXPECT_EQ(item, "\\Second.plgn");
+  for (int index : {2, -1, 100}) {
+    item = "(unchanged)";
+    const fw::Failure failure = list.Get(index, item);
+    EXPECT_EQ(std::string(failure.Message().c_str()), "List index out of bounds (" + std::to_string(index) + ")");
+    EXPECT_EQ(item, "(unchanged)");
+  }
 }
 
 // A window that grows for a longer page text keeps its centre, but never
@@ -349,14 +437,8 @@ class RegistryTest : public ::testing::Test {
     EXPECT_TRUE(registry.OpenKey(kKey, false));
     return registry;
   }
-  static std::string ErrorOf(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const fw::ERegistryException& error) {
-      return error.what();
-    }
-    return "";
-  }
+  // The message of a failure, "" for none.
+  static std::string ErrorOf(const fw::Failure& failure) { return failure ? failure.Message().c_str() : ""; }
 
   HKEY raw_ = nullptr;
   fw::UniqueHkey key_;
@@ -370,12 +452,17 @@ TEST_F(RegistryTest, ReadStringTakesStringsAsStoredAndRefusesOtherData) {
   Put("empty binary", REG_BINARY, "", 0);
   Put("number", REG_DWORD, &number, 4);
   fw::TRegistry registry = Opened(KEY_READ);
-  EXPECT_EQ(registry.ReadString("plain"), "C:\\Brisvale");
-  EXPECT_EQ(registry.ReadString("expandable"), "%ProgramFiles%\\Brisvale");
-  EXPECT_EQ(registry.ReadString("zero inside"), "ab");
-  EXPECT_EQ(registry.ReadString("empty binary"), "");
-  EXPECT_EQ(registry.ReadString("absent"), "");
-  EXPECT_EQ(ErrorOf([&] { registry.ReadString("number"); }), "Invalid data type for 'number'");
+  const auto read = [&](const char* name) {
+    fw::String value = "(unchanged)";
+    const fw::Failure failure = registry.ReadString(name, value);
+    return failure ? "failed: " + failure.Message() : value;
+  };
+  EXPECT_EQ(read("plain"), "C:\\Brisvale");
+  EXPECT_EQ(read("expandable"), "%ProgramFiles%\\Brisvale");
+  EXPECT_EQ(read("zero inside"), "ab");
+  EXPECT_EQ(read("empty binary"), "");
+  EXPECT_EQ(read("absent"), "");
+  EXPECT_EQ(read("number"), "failed: Invalid data type for 'number'");
 }
 
 // A string value of an odd byte count (written by another program as bytes)
@@ -406,21 +493,25 @@ TEST_F(RegistryTest, ReadIntegerTakesOnly32BitIntegers) {
   Put("binary4", REG_BINARY, "abcd", 4);
   Put("text", REG_SZ, "1", 2);
   fw::TRegistry registry = Opened(KEY_READ);
-  EXPECT_EQ(registry.ReadInteger("dword"), -1);
-  EXPECT_EQ(ErrorOf([&] { registry.ReadInteger("absent"); }), "Failed to get data for 'absent'");
-  EXPECT_EQ(ErrorOf([&] { registry.ReadInteger("qword"); }), "Failed to get data for 'qword'");
-  EXPECT_EQ(ErrorOf([&] { registry.ReadInteger("binary4"); }), "Invalid data type for 'binary4'");
-  EXPECT_EQ(ErrorOf([&] { registry.ReadInteger("text"); }), "Invalid data type for 'text'");
+  int value = 7;
+  EXPECT_EQ(ErrorOf(registry.ReadInteger("dword", value)), "");
+  EXPECT_EQ(value, -1);
+  value = 7;
+  EXPECT_EQ(ErrorOf(registry.ReadInteger("absent", value)), "Failed to get data for 'absent'");
+  EXPECT_EQ(ErrorOf(registry.ReadInteger("qword", value)), "Failed to get data for 'qword'");
+  EXPECT_EQ(ErrorOf(registry.ReadInteger("binary4", value)), "Invalid data type for 'binary4'");
+  EXPECT_EQ(ErrorOf(registry.ReadInteger("text", value)), "Invalid data type for 'text'");
+  EXPECT_EQ(value, 7) << "a failed read changed the value";
   registry.CloseKey();
-  EXPECT_EQ(ErrorOf([&] { registry.ReadInteger("dword"); }), "Failed to get data for 'dword'");
+  EXPECT_EQ(ErrorOf(registry.ReadInteger("dword", value)), "Failed to get data for 'dword'");
 }
 
 TEST_F(RegistryTest, WritesStringsWithTheirZeroAndIntegersAsDwords) {
   fw::TRegistry registry;
   registry.SetRootKey(HKEY_CURRENT_USER);
   ASSERT_TRUE(registry.OpenKey((std::string(kKey) + "\\Created").c_str(), true));
-  registry.WriteString("name", "Kelvara V1.5");
-  registry.WriteInteger("minor", 5);
+  EXPECT_EQ(ErrorOf(registry.WriteString("name", "Kelvara V1.5")), "");
+  EXPECT_EQ(ErrorOf(registry.WriteInteger("minor", 5)), "");
   registry.CloseKey();
 
   fw::UniqueHkey created;
@@ -442,10 +533,12 @@ TEST_F(RegistryTest, WritesStringsWithTheirZeroAndIntegersAsDwords) {
   EXPECT_EQ(minor, 5u);
 }
 
-TEST_F(RegistryTest, ARefusedWriteRaisesTheSetDataError) {
+TEST_F(RegistryTest, ARefusedWriteGivesTheSetDataErrorWithTheSystemsCode) {
   fw::TRegistry registry = Opened(KEY_READ);
-  EXPECT_EQ(ErrorOf([&] { registry.WriteString("SourceFile1", "x"); }), "Failed to set data for 'SourceFile1'");
-  EXPECT_EQ(ErrorOf([&] { registry.WriteInteger("VersionPlgnHi", 1); }), "Failed to set data for 'VersionPlgnHi'");
+  const fw::Failure text = registry.WriteString("SourceFile1", "x");
+  EXPECT_EQ(ErrorOf(text), "Failed to set data for 'SourceFile1'");
+  EXPECT_EQ(text.Code(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(ErrorOf(registry.WriteInteger("VersionPlgnHi", 1)), "Failed to set data for 'VersionPlgnHi'");
 }
 
 TEST_F(RegistryTest, OpenKeyCreatesOnlyWhenAsked) {

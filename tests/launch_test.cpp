@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "launch/exit_codes.h"
-#include "framework/exception.h"
 #include "framework/handles.h"
 #include "launch/handshake.h"
-#include "launch/last_resort.h"
 #include "launch/relaunch.h"
 #include "tests/support/installer_process.h"
+#include "tests/support/painted_text.h"
+#include "tests/support/program_run.h"
 #include "tests/support/windows_under_test.h"
 
 using namespace testing_support;
@@ -71,40 +71,31 @@ fw::UniqueWindow WindowInFront() {
   return window;
 }
 
-// An exception that escapes the probe or the hand-over, before the
-// application object exists: a plain box in the default handler's form, then
-// exit code 7. The box is a real one, answered here as a user would.
-TEST(LastResort, AnExceptionThatEscapesEverythingIsShownThenEndsWith7) {
-  struct Row {
-    const char* name;
-    std::function<ExitCode()> steps;
-    const char* text;  // nullptr: no box
-    ExitCode code;
-  };
-  const Row rows[] = {
-      {"a failure of ours", []() -> ExitCode { throw fw::Exception("The programs folder could not be read"); },
-       "The programs folder could not be read.", ExitCode::kUnexpectedFailure},
-      {"one of another kind", []() -> ExitCode { throw 42; }, "", ExitCode::kUnexpectedFailure},
-      {"none", [] { return ExitCode::kHandedOver; }, nullptr, ExitCode::kHandedOver}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    std::atomic<int> code{-1};
-    std::thread entry([&] { code = static_cast<int>(RunWithLastResort(row.steps)); });
-    HWND box = WaitForMessageBox(::GetCurrentProcessId(), row.text ? 20000 : 1000);
-    if (row.text) {
-      EXPECT_NE(box, nullptr);
-    } else {
-      EXPECT_EQ(box, nullptr);
-    }
-    if (box) {
-      EXPECT_EQ(WindowText(box), "Install");
-      EXPECT_EQ(MessageBoxText(box), row.text ? row.text : "(no box expected)");
-      EXPECT_EQ(MessageBoxIcon(box), ::LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_HAND)));
-      Answer(box, IDOK);
-    }
-    entry.join();
-    EXPECT_EQ(code, static_cast<int>(row.code));
-  }
+// Memory running out, on any thread and whatever runs: the setup's
+// allocation functions end in the last-resort path, a plain box in the
+// default handler's form, then exit code 7. The box is a real one, answered
+// here as a user would.
+TEST(LastResort, MemoryRunningOutIsShownThenEndsWith7) {
+  const std::string exe = TestsFolder() + "\\out_of_memory.exe";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION started{};
+  std::string command = "\"" + exe + "\"";
+  ASSERT_TRUE(::CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &started));
+  fw::UniqueHandle process(started.hProcess);
+  fw::UniqueHandle thread(started.hThread);
+  HWND box = WaitForMessageBox(started.dwProcessId, kExitWaitMs);
+  ASSERT_NE(box, nullptr) << "no box came";
+  EXPECT_EQ(WindowText(box), "Install");
+  EXPECT_EQ(MessageBoxText(box), "Out of memory.");
+  // Read from the screen once the box has drawn itself.
+  EXPECT_TRUE(WaitUntil([&] { return ShownMessageBoxIcon(box) == IDI_HAND; })) << "not the stop icon";
+  Answer(box, IDOK);
+  ASSERT_EQ(::WaitForSingleObject(process.Get(), kExitWaitMs), WAIT_OBJECT_0);
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.Get(), &code);
+  EXPECT_EQ(code, Code(ExitCode::kUnexpectedFailure));
 }
 
 TEST(HandshakeDecisions, RoleFromHandOverMutex) {

@@ -63,6 +63,17 @@ class PeImage {
     return 0;
   }
 
+  // The size of the section `name` in memory; 0 when there is none. (A
+  // section's name is cut to 8 characters in the image: ".eh_frame" is ".eh_fram".)
+  DWORD SectionSize(const char* name) const {
+    for (WORD i = 0; i < File().NumberOfSections; ++i) {
+      auto section = At<IMAGE_SECTION_HEADER>(SectionTable() + i * sizeof(IMAGE_SECTION_HEADER));
+      if (std::strncmp(reinterpret_cast<const char*>(section.Name), name, IMAGE_SIZEOF_SHORT_NAME) == 0)
+        return section.Misc.VirtualSize;
+    }
+    return 0;
+  }
+
   std::set<std::string> ImportedDlls() const {
     std::set<std::string> names;
     const IMAGE_DATA_DIRECTORY imports = DataDirectory(IMAGE_DIRECTORY_ENTRY_IMPORT);
@@ -156,12 +167,21 @@ TEST(ReleaseImage, ThePayloadsSectionStartsAtAPageAlignedOffsetAndTheChecksumHol
 
 // What a maker ships beside the plug-in, whichever compiler built it: the
 // release less its payload. (scripts/bench prints where its bytes come from.)
-TEST(ReleaseImage, TheStubIsAtMost128KiB) {
+TEST(ReleaseImage, TheStubIsAtMost72KiB) {
   const size_t release = ReadFileBytes(ReleaseExePath()).size();
   const size_t payload = ReadFileBytes(ReleasePayloadPath()).size();
   ASSERT_GT(payload, 0u) << ReleasePayloadPath();
   ASSERT_GT(release, payload);
-  EXPECT_LE(release - payload, 128u * 1024) << "the stub is " << release - payload << " bytes";
+  EXPECT_LE(release - payload, 72u * 1024) << "the stub is " << release - payload << " bytes";
+}
+
+// Built without exceptions and unwind tables, the release's unwind section
+// holds only the C start-up's tables (some 2 KB): the setup's own functions
+// have none (they were 11 KB with exceptions).
+TEST(ReleaseImage, CarriesNoUnwindTablesBeyondTheCStartUps) {
+  PeImage image(ReadFileHead(ReleaseExePath(), 4096));
+  ASSERT_TRUE(image.HasPeSignature());
+  EXPECT_LT(image.SectionSize(".eh_frame"), 4096u);
 }
 
 // Windows takes a DLL of the import table from the program's own folder first

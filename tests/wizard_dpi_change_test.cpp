@@ -74,7 +74,7 @@ TEST(WizardResolutionChange, TheWizardIsLaidOutAgainForEachMonitorItMovesTo) {
   // With no host, Next leads to the warning page, whose text needs a line
   // more at some resolutions: the wizard makes room for it on each move.
   RemoveHostInstallation();
-  wizard->btnNextClick();
+  EXPECT_FALSE(wizard->btnNextClick());
   for (int pixelsPerInch : {144, 240, 120, start}) {
     MoveToMonitorOf(window, pixelsPerInch);
     ExpectPageFits(window, WarningPage(), pixelsPerInch, [](const std::function<bool()>& c) { return PumpUntil(c); });

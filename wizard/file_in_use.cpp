@@ -64,11 +64,11 @@ fw::String FileInUseQuestion(const char* file, const fw::TStringList& programs) 
   fw::String text = "The plug-in file " + Quoted(file) + " is in use";
   fw::String close = Quoted("Brisvale");
   if (programs.Count() == 1) {
-    close = Quoted(programs[0]);
+    close = Quoted(*programs.begin());
     text += " by " + close + ".";
   } else if (programs.Count() > 1) {
     text += " by these programs:\r\n";
-    for (int i = 0; i < programs.Count(); ++i) text += "\r\n" + programs[i];
+    for (const fw::String& program : programs) text += "\r\n" + program;
     close = "them";
   } else {
     text += ".";

@@ -30,26 +30,22 @@ HostVersion ReadVersion(fw::TRegistry& registry) {
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
   registry.OpenKey(kVersionKey, false);
   HostVersion version;
-  try {
-    version.major = registry.ReadInteger("VersionHi");
-    version.minor = registry.ReadInteger("VersionLo");
-  } catch (const fw::ERegistryException&) {
+  if (registry.ReadInteger("VersionHi", version.major) || registry.ReadInteger("VersionLo", version.minor))
     version = HostVersion();
-  }
   registry.CloseKey();
   return version;
 }
 
 // The registry layer's error for a string value that 8-bit text cannot hold,
 // with the system's reason.
-fw::ERegistryException NotInCodePage(const fw::String& name) {
+fw::Failure NotInCodePage(const fw::String& name) {
   fw::String reason = ShowSystemError(false, ERROR_NO_UNICODE_TRANSLATION, "", "");
   size_t length = reason.size();
   while (length > 0 && (reason[length - 1] == '\n' || reason[length - 1] == '\r')) --length;
   reason.resize(length);
   fw::String message = "Failed to get data for '" + name + "'";
   if (!reason.empty()) message += ": " + reason;
-  return fw::ERegistryException(message);
+  return fw::Failure(message, ERROR_NO_UNICODE_TRANSLATION);
 }
 
 }  // namespace
@@ -68,35 +64,52 @@ bool CanCreateForWrite(const HeldFolder& folder, const fw::String& name) {
   return CanOpenWith(folder, name, GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW, FILE_DELETE_ON_CLOSE);
 }
 
-bool TargetAccessDenied(HeldFolder& folder) {
+fw::Failure TargetAccessDenied(bool& denied, HeldFolder& folder) {
+  fw::String first;
+  if (fw::Failure failure = PluginFiles.Get(0, first)) return failure;
+  denied = false;
   // Held from here on: the folder looked at is the one written in.
   folder = HeldFolder::Open(HostDir);
-  if (!folder.IsValid()) return ::GetLastError() == ERROR_ACCESS_DENIED;
+  if (!folder.IsValid()) {
+    denied = ::GetLastError() == ERROR_ACCESS_DENIED;
+    return fw::Failure();
+  }
   if (ReachedThroughOthersLink(folder, HostDir)) {
     folder = HeldFolder();
-    return true;
+    denied = true;
+    return fw::Failure();
   }
-  const fw::String name = NameInFolder(PluginFiles[0]);
-  if (CanOpenForWrite(folder, name)) return false;
+  const fw::String name = NameInFolder(first);
+  if (CanOpenForWrite(folder, name)) return fw::Failure();
   DWORD error = ::GetLastError();
   if (error == ERROR_FILE_NOT_FOUND && !CanCreateForWrite(folder, name)) error = ::GetLastError();
-  return error == ERROR_ACCESS_DENIED;
+  denied = error == ERROR_ACCESS_DENIED;
+  return fw::Failure();
 }
 
-HostCheckResult CheckHost(HeldFolder& folder) {
-  // Freed on every path, also when a registry error leaves the check.
+fw::Failure CheckHost(HostCheckResult& result, HeldFolder& folder) {
+  // Freed on every path, also when a registry error ends the check.
   fw::TRegistry registry(KEY_READ);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
-  if (!registry.OpenKey(kUninstallKey, false)) return HostCheckResult::NotInstalled;
-  HostDir = registry.ReadString("SourceDirectory");
+  if (!registry.OpenKey(kUninstallKey, false)) {
+    result = HostCheckResult::NotInstalled;
+    return fw::Failure();
+  }
+  fw::String folder;
+  if (fw::Failure failure = registry.ReadString("SourceDirectory", folder)) return failure;
+  HostDir = folder;
   // A folder whose name the system's code page cannot hold reads as another
   // folder's (a look-alike, or none): refused before anything is written.
   if (!fw::IsExactly(HostDir, registry.ReadStoredString("SourceDirectory").data()))
-    throw NotInCodePage("SourceDirectory");
+    return NotInCodePage("SourceDirectory");
   registry.CloseKey();
   const HostVersion version = ReadVersion(registry);
 
-  HostCheckResult result = GateByVersion(HostDir, version.major, version.minor);
-  if (result == HostCheckResult::Ready && TargetAccessDenied(folder)) return HostCheckResult::AccessDenied;
-  return result;
+  HostCheckResult gate = GateByVersion(HostDir, version.major, version.minor);
+  bool denied = false;
+  if (gate == HostCheckResult::Ready) {
+    if (fw::Failure failure = TargetAccessDenied(denied, folder)) return failure;
+  }
+  result = denied ? HostCheckResult::AccessDenied : gate;
+  return fw::Failure();
 }

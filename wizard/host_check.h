@@ -2,6 +2,7 @@
 // registry, and whether the plug-in's first file may be written there.
 #pragma once
 
+#include "framework/failure.h"
 #include "framework/text.h"
 #include "payload/held_folder.h"
 
@@ -16,16 +17,19 @@ constexpr int kHostMinorVersion = 53;
 HostCheckResult GateByVersion(const fw::String& hostDir, int major, int minor);
 
 // Reads the host's folder into HostDir (whenever it was read) and its version,
-// and checks the target. Raises the registry layer's error for a folder value
-// that is not a string. When the check gives Ready, `folder` holds the host
-// folder it looked at, for the copy to write in (invalid when the folder
-// could not be opened: the copy then says why).
-HostCheckResult CheckHost(HeldFolder& folder);
+// and checks the target, giving the outcome in `result`. Fails with the
+// registry layer's error for a folder value that is not a string, or one the
+// system's code page cannot hold; `result` is then unchanged. When the check
+// gives Ready, `folder` holds the host folder it looked at, for the copy to
+// write in (invalid when the folder could not be opened: the copy then says
+// why).
+fw::Failure CheckHost(HostCheckResult& result, HeldFolder& folder);
 
-// True when the first plug-in file cannot be written for lack of rights in
-// the host folder, which it opens into `folder`, or when that folder was
-// reached through a link someone other than an administrator made.
-bool TargetAccessDenied(HeldFolder& folder);
+// Sets `denied` when the first plug-in file cannot be written for lack of
+// rights in the host folder, which it opens into `folder`, or when that folder
+// was reached through a link someone other than an administrator made. Fails
+// with the string list's error when there is no such file.
+fw::Failure TargetAccessDenied(bool& denied, HeldFolder& folder);
 
 // Open the existing file `name` in `folder`, or create a new one, for reading
 // and writing with no sharing; each closes it at once. True when it could be

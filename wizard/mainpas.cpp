@@ -34,35 +34,51 @@ void OpenAddress(const fw::String& address) {
 }  // namespace
 
 TfrmInstall::TfrmInstall() : fw::TForm(SETUP_WIZARD_CLASS, FormArgs(), IDI_SETUP_WINDOW) {
-  CreateControls();
+  // The first failure ends the making; the entry shows it.
+  if (CreationFailure()) return;
+  if (fw::Failure failure = CreateControls()) {
+    SetCreationFailure(std::move(failure));
+    return;
+  }
   ConnectEvents();
-  FormCreate();
+  if (fw::Failure failure = FormCreate()) SetCreationFailure(std::move(failure));
 }
 
-void TfrmInstall::CreateControls() {
+namespace {
+// Makes the control `made` of `args`; what its window's making failed with.
+template <class Control, class... Args>
+fw::Failure Make(std::unique_ptr<Control>& made, Args&&... args) {
+  made = std::make_unique<Control>(std::forward<Args>(args)...);
+  return made->CreationFailure();
+}
+}  // namespace
+
+fw::Failure TfrmInstall::CreateControls() {
   const InstallFormDescription& d = LoadInstallForm();
   // Within each parent, created (and so stacked) in the order of the description.
-  pnlMain = std::make_unique<fw::TPanel>(this, d.PnlMain);
-  lblCaption = std::make_unique<fw::TLabel>(pnlMain.get(), d.LblCaption, true);
-  imgLabel = std::make_unique<fw::TImage>(pnlMain.get(), d.ImgLabel, IDI_SETUP_PICTURE);
-  pnlProgress = std::make_unique<fw::TPanel>(pnlMain.get(), d.PnlProgress);
-  pb = std::make_unique<fw::TPaintBox>(pnlProgress.get(), d.Pb);
+  fw::Failure failure = Make(pnlMain, this, d.PnlMain);
+  if (!failure) failure = Make(lblCaption, pnlMain.get(), d.LblCaption, true);
+  if (!failure) failure = Make(imgLabel, pnlMain.get(), d.ImgLabel, IDI_SETUP_PICTURE);
+  if (!failure) failure = Make(pnlProgress, pnlMain.get(), d.PnlProgress);
+  if (!failure) failure = Make(pb, pnlProgress.get(), d.Pb);
+  if (failure) return failure;
   pb->Tag = d.PbTag;
   // The warning labels size themselves to their captions too, so that a
   // wider substitute font does not cut them off.
-  Label2 = std::make_unique<fw::TLabel>(pnlProgress.get(), d.Label2, true);
-  Label3 = std::make_unique<fw::TLabel>(pnlProgress.get(), d.Label3, true);
-  gbxProgress = std::make_unique<fw::TGroupBox>(pnlProgress.get(), d.GbxProgress);
-  gProgress = std::make_unique<fw::TGauge>(gbxProgress.get(), d.GProgress);
-  btnDownLoad = std::make_unique<fw::TButton>(pnlProgress.get(), d.BtnDownLoad);
-  btnHomePage = std::make_unique<fw::TButton>(pnlProgress.get(), d.BtnHomePage);
-  btnNext = std::make_unique<fw::TButton>(this, d.BtnNext);
-  btnCancel = std::make_unique<fw::TButton>(this, d.BtnCancel);
+  failure = Make(Label2, pnlProgress.get(), d.Label2, true);
+  if (!failure) failure = Make(Label3, pnlProgress.get(), d.Label3, true);
+  if (!failure) failure = Make(gbxProgress, pnlProgress.get(), d.GbxProgress);
+  if (!failure) failure = Make(gProgress, gbxProgress.get(), d.GProgress);
+  if (!failure) failure = Make(btnDownLoad, pnlProgress.get(), d.BtnDownLoad);
+  if (!failure) failure = Make(btnHomePage, pnlProgress.get(), d.BtnHomePage);
+  if (!failure) failure = Make(btnNext, this, d.BtnNext);
+  if (!failure) failure = Make(btnCancel, this, d.BtnCancel);
+  return failure;
 }
 
 void TfrmInstall::ConnectEvents() {
   btnCancel->OnClick = [this] { btnCancelClick(); };
-  btnNext->OnClick = [this] { btnNextClick(); };
+  btnNext->OnClick = [this] { return btnNextClick(); };
   btnDownLoad->OnClick = [this] { btnDownLoadClick(); };
   btnHomePage->OnClick = [this] { btnHomePageClick(); };
   pb->OnPaint = [this](fw::TCanvas& canvas) { pbPaint(canvas); };
@@ -111,12 +127,12 @@ void TfrmInstall::KeepWarningLabelsApart() {
   Label3->SetLeft(std::max(Label3->DesignedBounds().Left, clear));
 }
 
-void TfrmInstall::FormCreate() {
+fw::Failure TfrmInstall::FormCreate() {
   SetPageText(kWelcomeText);
   CopyDone = false;
   Page = 0;
   FillPluginFiles();
-  CreateWorker();
+  return CreateWorker();
 }
 
 void TfrmInstall::FormShow() {
@@ -150,7 +166,7 @@ void TfrmInstall::FormCloseQuery(bool& CanClose) {
 
 void TfrmInstall::btnCancelClick() { Close(); }
 
-void TfrmInstall::btnNextClick() { NextStep(); }
+fw::Failure TfrmInstall::btnNextClick() { return NextStep(); }
 
 void TfrmInstall::btnDownLoadClick() { OpenAddress(DownloadAddress()); }
 

@@ -13,6 +13,8 @@
 
 class TfrmInstall : public fw::TForm {
  public:
+  // Makes the window, its controls and the copy worker. CreationFailure()
+  // tells which of them could not be made; the window is then not to be used.
   TfrmInstall();
 
   // The controls, in the order the form declares them.
@@ -31,9 +33,9 @@ class TfrmInstall : public fw::TForm {
   std::unique_ptr<fw::TLabel> Label3;
 
   void btnCancelClick();
-  void FormCreate();
+  fw::Failure FormCreate();
   void FormCloseQuery(bool& CanClose);
-  void btnNextClick();
+  fw::Failure btnNextClick();
   void btnDownLoadClick();
   void btnHomePageClick();
   void pbPaint(fw::TCanvas& canvas);
@@ -42,7 +44,7 @@ class TfrmInstall : public fw::TForm {
  private:
   // Centres the picture and the caption together in the top panel.
   void CenterCaption();
-  void CreateControls();
+  fw::Failure CreateControls();
   void ConnectEvents();
   // Shows `text` in the panel; the paint box's window text carries it for screen readers.
   void SetPageText(const char* text);
@@ -54,24 +56,26 @@ class TfrmInstall : public fw::TForm {
   // which a face wider than the design's makes longer. Only while they show:
   // elsewhere they keep the layout's place.
   void KeepWarningLabelsApart();
-  // The page flow: one step, run by Next (later Finish) and when the copy ends.
-  void NextStep();
+  // The page flow: one step, run by Next (later Finish) and when the copy
+  // ends. A failure (the host check's or the registration's) ends the step
+  // at once, on the page it started on.
+  fw::Failure NextStep();
   void ShowWarningPage();
   void ShowCopyPage();
   void ShowFinishPage();
-  void CreateWorker();
+  fw::Failure CreateWorker();
   void WorkerProgress(TOperations* Sender, int Value);
   void WorkerError(TOperations* Sender, DWORD ErrorCode, const fw::String& Stage);
   // Asks the user to close the programs that use `File`; true for Retry.
   bool WorkerFileInUse(TOperations* Sender, const fw::String& File);
-  void WorkerTerminated();
+  fw::Failure WorkerTerminated();
   bool FormQueryEndSession();
   void FormEndSession(bool Ending);
-  // Stops the copy. With no box of the copy open, it waits for the worker's
-  // end (serving its calls meanwhile) and gives true. Beneath such a box the
-  // worker waits for this thread, which cannot wait for it in turn: the boxes
-  // are ended, the window is to close when the worker has ended, and false
-  // tells that it may not close yet.
+  // Stops the copy. Outside the worker's calls, it waits for the worker's end
+  // (serving its calls meanwhile) and gives true. Inside one (beneath any box
+  // such a call shows) the worker waits for this thread, which cannot wait
+  // for it in turn: the boxes are ended, the window is to close when the
+  // worker has ended, and false tells that it may not close yet.
   bool StopCopy();
 
   int Page = 0;
@@ -79,8 +83,6 @@ class TfrmInstall : public fw::TForm {
   std::unique_ptr<TOperations> Worker;
   bool CopyDone = false;
   const char* PageText = nullptr;
-  // Boxes of the copy open now (the worker waits for each to be answered).
-  int CopyBoxes = 0;
   // Set when the window is to close once the worker has ended.
   bool CloseWhenCopyEnds = false;
   // The host folder as the access check opened it, held until the worker

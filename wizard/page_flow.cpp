@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "framework/application.h"
+#include "framework/thread.h"
 #include "wizard/file_in_use.h"
 #include "wizard/mainpas.h"
 #include "wizard/page_texts.h"
@@ -16,18 +17,6 @@ constexpr int kWarningTextTop = 38;
 const COLORREF kWarningTextColor = RGB(0, 0, 255);
 // Why a log-off or shutdown waits, as Windows shows it beside the program.
 const wchar_t kCopyRunsReason[] = L"Installing Kelvara V1.5";
-
-// Counts a box of the copy while it is open.
-class CopyBox {
- public:
-  explicit CopyBox(int& open) : open_(++open) {}
-  ~CopyBox() { --open_; }
-  CopyBox(const CopyBox&) = delete;
-  CopyBox& operator=(const CopyBox&) = delete;
-
- private:
-  int& open_;
-};
 }  // namespace
 
 PageShown PageAfterStep(int page, HostCheckResult check) {
@@ -44,41 +33,46 @@ PageShown PageAfterStep(int page, HostCheckResult check) {
   }
 }
 
-void TfrmInstall::CreateWorker() {
+fw::Failure TfrmInstall::CreateWorker() {
   Worker = std::make_unique<TOperations>(true, PluginFiles);
+  if (Worker->CreationFailure()) return Worker->CreationFailure();
   Worker->SetPriority(THREAD_PRIORITY_NORMAL);
   Worker->OnProgress = [this](TOperations* sender, int value) { WorkerProgress(sender, value); };
   Worker->OnError = [this](TOperations* sender, DWORD code, const fw::String& stage) {
     WorkerError(sender, code, stage);
   };
   Worker->OnFileInUse = [this](TOperations* sender, const fw::String& file) { return WorkerFileInUse(sender, file); };
-  Worker->OnTerminate = [this] { WorkerTerminated(); };
+  Worker->OnTerminate = [this] { return WorkerTerminated(); };
+  return fw::Failure();
 }
 
-void TfrmInstall::NextStep() {
+fw::Failure TfrmInstall::NextStep() {
   HostCheckResult check = HostCheckResult::Ready;
   switch (Page) {
     case 0:
-      check = CheckHost(CheckedHostFolder);
+      if (fw::Failure failure = CheckHost(check, CheckedHostFolder)) return failure;
       if (check == HostCheckResult::AccessDenied) {
         fw::Application.MessageBox(kNeedRightsText, fw::Application.Title(), MB_OK | MB_ICONINFORMATION);
         // Neither the question nor the worker stop applies now.
         OnCloseQuery = nullptr;
         Close();
-        return;
+        return fw::Failure();
       }
       break;
     case 2:
       // Only the copy's successful end moves the copy page on.
-      if (!CopyDone) return;
+      if (!CopyDone) return fw::Failure();
       gbxProgress->SetVisible(false);
       btnNext->SetEnabled(true);
       btnNext->SetFocus();
       break;
     case 3:
-      if (CopyDone) RegisterPlugin();
+      // A refused write leaves the window on the finish page: Finish may be pressed again.
+      if (CopyDone) {
+        if (fw::Failure failure = RegisterPlugin()) return failure;
+      }
       Close();
-      return;
+      return fw::Failure();
     default:
       break;
   }
@@ -96,6 +90,7 @@ void TfrmInstall::NextStep() {
       ++Page;
       break;
   }
+  return fw::Failure();
 }
 
 void TfrmInstall::ShowWarningPage() {
@@ -141,14 +136,12 @@ void TfrmInstall::ShowFinishPage() {
 void TfrmInstall::WorkerProgress(TOperations* /*Sender*/, int Value) { gProgress->SetProgress(Value); }
 
 void TfrmInstall::WorkerError(TOperations* /*Sender*/, DWORD ErrorCode, const fw::String& Stage) {
-  CopyBox box(CopyBoxes);
   ShowSystemError(true, ErrorCode, Stage.c_str(), "");
 }
 
 bool TfrmInstall::WorkerFileInUse(TOperations* /*Sender*/, const fw::String& File) {
   // Asked while the copy stops (the user has chosen to quit): nothing to ask.
   if (Worker->Terminated() || CloseWhenCopyEnds) return false;
-  CopyBox box(CopyBoxes);
   const fw::String question = FileInUseQuestion(File.c_str(), ProgramsUsingFile(File.c_str()));
   if (fw::Application.MessageBox(question.c_str(), fw::Application.Title(), MB_RETRYCANCEL | MB_ICONWARNING) ==
       IDRETRY)
@@ -160,45 +153,48 @@ bool TfrmInstall::WorkerFileInUse(TOperations* /*Sender*/, const fw::String& Fil
   return false;
 }
 
-void TfrmInstall::WorkerTerminated() {
+fw::Failure TfrmInstall::WorkerTerminated() {
   ::ShutdownBlockReasonDestroy(Handle());
   if (CloseWhenCopyEnds) {
     // Nothing more to ask: the user has answered, or the session ends.
     CloseWhenCopyEnds = false;
     Page = 3;
     Close();
-    return;
+    return fw::Failure();
   }
   switch (Worker->Status) {
     case TOperations::StatusDone:
       CopyDone = true;
-      NextStep();
-      break;
+      return NextStep();
     case TOperations::StatusFailed:
       if (Visible()) {
         Page = 3;
-        NextStep();
+        return NextStep();
       }
       break;
     default:
       break;
   }
+  return fw::Failure();
 }
 
 bool TfrmInstall::FormQueryEndSession() { return SessionMayEnd(Page); }
 
 void TfrmInstall::FormEndSession(bool Ending) {
   // Ended all the same during the copy: the worker stops as for Cancel and
-  // removes its unfinished file before the process is ended. Beneath a box of
-  // the copy it cannot get that far before this returns, so its file goes now.
+  // removes its unfinished file before the process is ended. Inside one of
+  // its calls (beneath a box of the copy, or the default handler's) it cannot
+  // get that far before this returns, so its file goes now.
   if (!Ending || SessionMayEnd(Page)) return;
-  if (CopyBoxes > 0) Worker->DiscardUnfinishedFile();
+  if (fw::InWorkerCall()) Worker->DiscardUnfinishedFile();
   StopCopy();
 }
 
 bool TfrmInstall::StopCopy() {
   Worker->Terminate();
-  if (CopyBoxes == 0) {
+  // The framework knows whether this thread is inside a call the worker
+  // waits for, whichever box that call shows.
+  if (!fw::InWorkerCall()) {
     Worker->WaitFor();
     return true;
   }

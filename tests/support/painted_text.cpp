@@ -2,6 +2,7 @@
 
 #include "framework/canvas.h"
 #include "framework/handles.h"
+#include "tests/support/windows_under_test.h"
 #include "wizard/text_panel.h"
 
 namespace testing_support {
@@ -68,6 +69,28 @@ Pixels RenderPageText(const std::string& text, int width, int height, int tag, C
     fw::TCanvas canvas(memory, font, pixelsPerInch);
     DrawJustified(canvas, text, width, tag);
   });
+}
+
+LPCSTR ShownMessageBoxIcon(HWND box) {
+  HWND control = nullptr;
+  for (HWND child : ChildrenTopDown(box)) {
+    if ((::GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) control = child;
+  }
+  if (!control) return nullptr;
+  const Pixels shown = CaptureFromScreen(control, true);
+  if (shown.rgb.empty()) return nullptr;
+  // An icon's corners are transparent: the first pixel is the background.
+  const DWORD background = shown.rgb.front();
+  for (LPCSTR icon : {IDI_HAND, IDI_EXCLAMATION, IDI_ASTERISK, IDI_QUESTION}) {
+    const Pixels drawn = DrawOffscreen(shown.width, shown.height, [&](HDC memory, HDC) {
+      fw::UniqueGdiObject brush(::CreateSolidBrush(RGB(background >> 16, (background >> 8) & 0xFF, background & 0xFF)));
+      RECT all{0, 0, shown.width, shown.height};
+      ::FillRect(memory, &all, static_cast<HBRUSH>(brush.Get()));
+      ::DrawIconEx(memory, 0, 0, ::LoadIconA(nullptr, icon), shown.width, shown.height, 0, nullptr, DI_NORMAL);
+    });
+    if (drawn == shown) return icon;
+  }
+  return nullptr;
 }
 
 Pixels RowsFrom(const Pixels& pixels, int first) {

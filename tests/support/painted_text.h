@@ -33,6 +33,13 @@ Pixels RowsFrom(const Pixels& pixels, int first);
 // Writes the pixels as a 32-bit BMP file.
 void SaveBitmap(const Pixels& pixels, const std::string& path);
 
+// Which system icon of the message boxes (IDI_HAND, IDI_EXCLAMATION,
+// IDI_ASTERISK, IDI_QUESTION) the box `box` of any process shows, read from
+// the screen: the one that, drawn on the box's own background, gives the same
+// pixels. Null when none does. (An icon handle is the box's process's own, so
+// it cannot be compared with one loaded here.)
+LPCSTR ShownMessageBoxIcon(HWND box);
+
 // How many pixels differ, for a readable failure.
 int DifferingPixels(const Pixels& a, const Pixels& b);
 
