@@ -126,7 +126,9 @@ TEST(PayloadCopy, AStopAfterTheLastChunkPutsNothingInPlace) {
     EXPECT_TRUE(run.errors.empty());
     EXPECT_EQ(run.status, TOperations::StatusCancelled);
     EXPECT_EQ(folder.FileNames(), earlier ? Files{"Kelvmark.plgn"} : Files{});
-    if (earlier) EXPECT_EQ(ReadWholeFile(folder.Path() + kPlugin), kEarlier);
+    if (earlier) {
+      EXPECT_EQ(ReadWholeFile(folder.Path() + kPlugin), kEarlier);
+    }
   }
 }
 

@@ -95,9 +95,9 @@ fw::Failure CheckHost(HostCheckResult& result, HeldFolder& folder) {
     result = HostCheckResult::NotInstalled;
     return fw::Failure();
   }
-  fw::String folder;
-  if (fw::Failure failure = registry.ReadString("SourceDirectory", folder)) return failure;
-  HostDir = folder;
+  fw::String stored;
+  if (fw::Failure failure = registry.ReadString("SourceDirectory", stored)) return failure;
+  HostDir = stored;
   // A folder whose name the system's code page cannot hold reads as another
   // folder's (a look-alike, or none): refused before anything is written.
   if (!fw::IsExactly(HostDir, registry.ReadStoredString("SourceDirectory").data()))
