@@ -147,7 +147,8 @@ void TimeWriteLoop(const std::string& payload, const std::string& target, Sample
   ::ReadFile(in.Get(), bytes.data(), size, &read, nullptr);
   ::DeleteFileA(target.c_str());
   double start = Now();
-  fw::UniqueFile out(::CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  fw::UniqueFile out(
+      ::CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   for (DWORD at = 0; at < size;) {
     DWORD chunk = std::min<DWORD>(200000, size - at), written = 0;
     ::WriteFile(out.Get(), bytes.data() + at, chunk, &written, nullptr);
@@ -169,11 +170,11 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-void Row(const char* what, const std::vector<double>& ours, const char* unit, double scale,
-         const char* against, const std::vector<double>& theirs) {
+void Row(const char* what, const std::vector<double>& ours, const char* unit, double scale, const char* against,
+         const std::vector<double>& theirs) {
   double a = Median(ours), b = Median(theirs);
-  std::printf("%-34s %10.1f %-3s   %-28s %10.1f %-3s   ratio %6.2f\n", what, a * scale, unit, against, b * scale,
-              unit, b > 0 ? a / b : 0.0);
+  std::printf("%-34s %10.1f %-3s   %-28s %10.1f %-3s   ratio %6.2f\n", what, a * scale, unit, against, b * scale, unit,
+              b > 0 ? a / b : 0.0);
 }
 
 void PrintStartRows(const Samples& s) {
@@ -196,7 +197,8 @@ int TimeStartsOnly(int rounds, const std::string& bare, const std::string& bareM
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 6 && std::string(argv[1]) == "starts") return TimeStartsOnly(std::atoi(argv[2]), argv[3], argv[4], argv[5]);
+  if (argc == 6 && std::string(argv[1]) == "starts")
+    return TimeStartsOnly(std::atoi(argv[2]), argv[3], argv[4], argv[5]);
   if (argc != 7) {
     std::fprintf(stderr,
                  "usage: bench_driver <rounds> <bare_window.exe> <bare_window_manifest.exe> <payload file> "
@@ -229,7 +231,7 @@ int main(int argc, char** argv) {
   Row("copy of the payload (Next->Finish)", s.setupCopy, "ms", 1000, "WriteFile loop from memory", s.writeLoop);
   Row("copy of the payload (Next->Finish)", s.setupCopy, "ms", 1000, "CopyFileA", s.copyFile);
   Row("last click to process end", s.setupEnd, "ms", 1000, "bare window program", s.bareEnd);
-  std::printf("%-34s %10.0f KiB (private bytes, peak during the copy less before it)\n", "memory growth during the copy",
-              Median(s.memoryGrowth));
+  std::printf("%-34s %10.0f KiB (private bytes, peak during the copy less before it)\n",
+              "memory growth during the copy", Median(s.memoryGrowth));
   return 0;
 }

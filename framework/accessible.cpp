@@ -17,8 +17,7 @@ struct AccessibilityLibraries {
   AccessibilityLibraries() {
     coInitializeEx = ole32.Function<decltype(coInitializeEx)>("CoInitializeEx");
     sysAllocStringLen = oleaut32.Function<decltype(sysAllocStringLen)>("SysAllocStringLen");
-    createStdAccessibleObject =
-        oleacc.Function<decltype(createStdAccessibleObject)>("CreateStdAccessibleObject");
+    createStdAccessibleObject = oleacc.Function<decltype(createStdAccessibleObject)>("CreateStdAccessibleObject");
     lresultFromObject = oleacc.Function<decltype(lresultFromObject)>("LresultFromObject");
     // The object is handed to another process through COM, which the thread
     // that owns the windows must have joined as a single-threaded apartment:
@@ -48,9 +47,7 @@ const AccessibilityLibraries& Libraries() {
 
 // The object itself rather than a child: readers name it CHILDID_SELF, or
 // leave the variant empty, which oleacc takes as the same.
-bool IsSelf(const VARIANT& child) {
-  return child.vt == VT_EMPTY || (child.vt == VT_I4 && child.lVal == CHILDID_SELF);
-}
+bool IsSelf(const VARIANT& child) { return child.vt == VT_EMPTY || (child.vt == VT_I4 && child.lVal == CHILDID_SELF); }
 
 // `text`, 8-bit in the system's code page, as a string a reader frees.
 HRESULT ToBstr(const String& text, BSTR* result) {
@@ -76,7 +73,7 @@ class ClientObject final : public IAccessible, public IEnumVARIANT {
   // Takes the system's object for the window; false when there is none.
   bool TakeStandardObject() {
     return SUCCEEDED(Libraries().createStdAccessibleObject(window_, OBJID_CLIENT, __uuidof(IAccessible),
-                                                          reinterpret_cast<void**>(&standard_)));
+                                                           reinterpret_cast<void**>(&standard_)));
   }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
@@ -193,7 +190,9 @@ class ClientObject final : public IAccessible, public IEnumVARIANT {
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
     return standard_->get_accDescription(child, text);
   }
-  HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* text) override { return standard_->get_accHelp(child, text); }
+  HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* text) override {
+    return standard_->get_accHelp(child, text);
+  }
   HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, LONG* topic) override {
     return standard_->get_accHelpTopic(file, child, topic);
   }
@@ -201,7 +200,9 @@ class ClientObject final : public IAccessible, public IEnumVARIANT {
     return standard_->get_accKeyboardShortcut(child, text);
   }
   HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* child) override { return standard_->get_accFocus(child); }
-  HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* children) override { return standard_->get_accSelection(children); }
+  HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* children) override {
+    return standard_->get_accSelection(children);
+  }
   HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* text) override {
     return standard_->get_accDefaultAction(child, text);
   }
@@ -212,9 +213,13 @@ class ClientObject final : public IAccessible, public IEnumVARIANT {
   HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT start, VARIANT* end) override {
     return standard_->accNavigate(direction, start, end);
   }
-  HRESULT STDMETHODCALLTYPE accHitTest(LONG x, LONG y, VARIANT* child) override { return standard_->accHitTest(x, y, child); }
+  HRESULT STDMETHODCALLTYPE accHitTest(LONG x, LONG y, VARIANT* child) override {
+    return standard_->accHitTest(x, y, child);
+  }
   HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override { return standard_->accDoDefaultAction(child); }
-  HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override { return standard_->put_accName(child, name); }
+  HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override {
+    return standard_->put_accName(child, name);
+  }
   HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override {
     return standard_->put_accValue(child, value);
   }
@@ -258,8 +263,8 @@ LRESULT AnswerClientObjectRequest(HWND window, WPARAM flags) {
   if (!libraries.Available()) return 0;
   auto* object = new ClientObject(window);
   LRESULT reference = 0;
-  if (object->TakeStandardObject()) reference = libraries.lresultFromObject(__uuidof(IAccessible), flags,
-                                                                             static_cast<IAccessible*>(object));
+  if (object->TakeStandardObject())
+    reference = libraries.lresultFromObject(__uuidof(IAccessible), flags, static_cast<IAccessible*>(object));
   // The reference holds the object now; ours goes.
   object->Release();
   return reference > 0 ? reference : 0;

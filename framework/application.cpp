@@ -34,8 +34,8 @@ void TApplication::Initialize() {
   wc.lpszClassName = "TApplication";
   ::RegisterClassExA(&wc);
   // Never shown: it owns the forms and receives the worker threads' calls.
-  window_.Reset(::CreateWindowExA(0, wc.lpszClassName, title_.c_str(), WS_POPUP, 0, 0, 0, 0,
-                                  nullptr, nullptr, wc.hInstance, nullptr));
+  window_.Reset(::CreateWindowExA(0, wc.lpszClassName, title_.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                  wc.hInstance, nullptr));
 }
 
 void TApplication::SetTitle(const char* title) {
@@ -86,8 +86,7 @@ namespace {
 class ThreadWindowsDisabler {
  public:
   explicit ThreadWindowsDisabler(HWND keep) : keep_(keep) {
-    ::EnumThreadWindows(::GetCurrentThreadId(), &ThreadWindowsDisabler::Visit,
-                        reinterpret_cast<LPARAM>(this));
+    ::EnumThreadWindows(::GetCurrentThreadId(), &ThreadWindowsDisabler::Visit, reinterpret_cast<LPARAM>(this));
   }
   ~ThreadWindowsDisabler() {
     for (HWND window : disabled_) ::EnableWindow(window, TRUE);

@@ -33,8 +33,7 @@ COLORREF ColorToRGB(TColor color) {
 }
 
 double RelativeLuminance(COLORREF color) {
-  return 0.2126 * Linear(GetRValue(color)) + 0.7152 * Linear(GetGValue(color)) +
-         0.0722 * Linear(GetBValue(color));
+  return 0.2126 * Linear(GetRValue(color)) + 0.7152 * Linear(GetGValue(color)) + 0.0722 * Linear(GetBValue(color));
 }
 
 double ContrastRatio(COLORREF a, COLORREF b) {
@@ -58,8 +57,7 @@ bool IsReadable(COLORREF text, COLORREF background, bool largeText) {
   return ContrastRatio(text, background) >= (largeText ? kLargeTextRatio : kNormalTextRatio);
 }
 
-COLORREF ReadableTextColor(COLORREF design, COLORREF background, bool largeText, bool highContrast,
-                           COLORREF system) {
+COLORREF ReadableTextColor(COLORREF design, COLORREF background, bool largeText, bool highContrast, COLORREF system) {
   if (highContrast || !IsReadable(design, background, largeText)) return system;
   return design;
 }

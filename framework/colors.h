@@ -30,8 +30,7 @@ bool IsReadable(COLORREF text, COLORREF background, bool largeText);
 // The colour to draw text of the design colour `design` on `background` in:
 // the design's own where it can be read there and high contrast is off;
 // otherwise `system`, the system's colour for that kind of text.
-COLORREF ReadableTextColor(COLORREF design, COLORREF background, bool largeText, bool highContrast,
-                           COLORREF system);
+COLORREF ReadableTextColor(COLORREF design, COLORREF background, bool largeText, bool highContrast, COLORREF system);
 
 // Whether the user has turned high contrast on (false where the system cannot tell).
 bool HighContrastOn();

@@ -87,10 +87,11 @@ bool TControl::CreateHandle(const char* className, DWORD style, DWORD exStyle, H
   if (parent_) style |= WS_CHILD | WS_CLIPSIBLINGS;
   if (args_.Visible && parent_) style |= WS_VISIBLE;
   HMENU id = parent_ ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(args_.Id)) : nullptr;
-  const RECT r = placement ? *placement : RECT{Scale(b.Left), Scale(b.Top), Scale(b.Left) + Scale(b.Width),
-                                                Scale(b.Top) + Scale(b.Height)};
-  ::CreateWindowExA(exStyle, className, args_.Caption, style, r.left, r.top, r.right - r.left,
-                    r.bottom - r.top, parentWindow, id, ::GetModuleHandleA(nullptr), this);
+  const RECT r =
+      placement ? *placement
+                : RECT{Scale(b.Left), Scale(b.Top), Scale(b.Left) + Scale(b.Width), Scale(b.Top) + Scale(b.Height)};
+  ::CreateWindowExA(exStyle, className, args_.Caption, style, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                    parentWindow, id, ::GetModuleHandleA(nullptr), this);
   if (!handle_) {
     creationFailure_ = Failure("Error creating window class " + String(className), ::GetLastError());
     return false;

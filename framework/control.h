@@ -26,12 +26,12 @@ struct TBounds {
 
 // What a control is made of: its window class, styles and layout.
 struct TControlArgs {
-  TBounds Bounds;          // at 96 pixels per inch; scaled on creation
+  TBounds Bounds;            // at 96 pixels per inch; scaled on creation
   const char* Caption = "";  // the layout's; a caption given later goes through SetCaption
   TFont Font;
   bool Visible = true;
-  int TabOrder = -1;       // position among the parent's tab stops; -1 when it takes none
-  int Id = 0;              // control ID, so that tools can find the window
+  int TabOrder = -1;  // position among the parent's tab stops; -1 when it takes none
+  int Id = 0;         // control ID, so that tools can find the window
 };
 
 class TControl {

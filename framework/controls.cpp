@@ -44,8 +44,7 @@ void TLabel::AdjustSize() {
   ScopedSelect font(screen.Dc(), GdiFont());
   String text = Caption();
   RECT r{0, 0, 0, 0};
-  ::DrawTextA(screen.Dc(), text.c_str(), static_cast<int>(text.size()), &r,
-              DT_CALCRECT | DT_SINGLELINE);
+  ::DrawTextA(screen.Dc(), text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE);
   SetBounds(Left(), Top(), r.right, r.bottom);
 }
 
@@ -73,8 +72,8 @@ AccessibleFacts TImage::Accessible() const { return {ROLE_SYSTEM_GRAPHIC, STATE_
 
 void TImage::LoadPicture() {
   const int size = Scale(kPictureSize);
-  icon_.Reset(static_cast<HICON>(::LoadImageA(::GetModuleHandleA(nullptr), iconResource_, IMAGE_ICON,
-                                              size, size, LR_DEFAULTCOLOR)));
+  icon_.Reset(static_cast<HICON>(
+      ::LoadImageA(::GetModuleHandleA(nullptr), iconResource_, IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
   // The image takes the size of its picture.
   SetBounds(Left(), Top(), size, size);
 }

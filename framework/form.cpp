@@ -63,14 +63,11 @@ List<TControl*> TabStopsInOrder(const TControl& root) {
   return stops;
 }
 
-TForm::TForm(const char* className, const TControlArgs& args, const char* iconResource)
-    : TControl(nullptr, args) {
+TForm::TForm(const char* className, const TControlArgs& args, const char* iconResource) : TControl(nullptr, args) {
   HINSTANCE instance = ::GetModuleHandleA(nullptr);
-  icon_.Reset(static_cast<HICON>(::LoadImageA(instance, iconResource, IMAGE_ICON,
-                                              ::GetSystemMetrics(SM_CXICON),
+  icon_.Reset(static_cast<HICON>(::LoadImageA(instance, iconResource, IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
                                               ::GetSystemMetrics(SM_CYICON), 0)));
-  smallIcon_.Reset(static_cast<HICON>(::LoadImageA(instance, iconResource, IMAGE_ICON,
-                                                   ::GetSystemMetrics(SM_CXSMICON),
+  smallIcon_.Reset(static_cast<HICON>(::LoadImageA(instance, iconResource, IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
                                                    ::GetSystemMetrics(SM_CYSMICON), 0)));
   RegisterClassOnce(className);
   // Made at its size and in its place, so that showing it moves nothing.
@@ -132,16 +129,13 @@ void TForm::Close() {
   if (Application.MainForm() == this) Application.Terminate();
 }
 
-bool TForm::Owns(HWND window) const {
-  return window && (window == Handle() || ::IsChild(Handle(), window));
-}
+bool TForm::Owns(HWND window) const { return window && (window == Handle() || ::IsChild(Handle(), window)); }
 
 void TForm::SelectNext(bool forward) {
   List<TControl*> stops = TabStopsInOrder(*this);
   if (stops.empty()) return;
   HWND focus = ::GetFocus();
-  auto current = std::find_if(stops.begin(), stops.end(),
-                              [focus](TControl* c) { return c->Handle() == focus; });
+  auto current = std::find_if(stops.begin(), stops.end(), [focus](TControl* c) { return c->Handle() == focus; });
   size_t index = 0;
   if (current != stops.end()) {
     size_t at = static_cast<size_t>(current - stops.begin());

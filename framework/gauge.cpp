@@ -55,8 +55,7 @@ void TGauge::Paint(HDC dc) {
   RECT outer{0, 0, Width(), Height()};
   Frame(dc, outer, colors.Frame);
   RECT inner{1, 1, outer.right - 1, outer.bottom - 1};
-  int barRight = inner.left + ::MulDiv(inner.right - inner.left, progress_ - kMinValue,
-                                       kMaxValue - kMinValue);
+  int barRight = inner.left + ::MulDiv(inner.right - inner.left, progress_ - kMinValue, kMaxValue - kMinValue);
   RECT bar{inner.left, inner.top, barRight, inner.bottom};
   RECT rest{barRight, inner.top, inner.right, inner.bottom};
   Fill(dc, bar, colors.Bar);

@@ -20,8 +20,7 @@ bool TRegistry::OpenKey(const char* path, bool canCreate) {
   HKEY opened = nullptr;
   LONG result;
   if (canCreate) {
-    result = ::RegCreateKeyExA(root_, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access_,
-                               nullptr, &opened, nullptr);
+    result = ::RegCreateKeyExA(root_, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access_, nullptr, &opened, nullptr);
   } else {
     result = ::RegOpenKeyExA(root_, path, 0, access_, &opened);
   }
@@ -33,15 +32,14 @@ bool TRegistry::OpenKey(const char* path, bool canCreate) {
 Failure TRegistry::ReadString(const char* name, String& value) const {
   DWORD type = 0;
   DWORD size = 0;
-  if (::RegQueryValueExA(key_.Get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-      size == 0) {
+  if (::RegQueryValueExA(key_.Get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || size == 0) {
     value = String();
     return Failure();
   }
   if (type != REG_SZ && type != REG_EXPAND_SZ) return RegistryFailure("Invalid data type for ", name);
   String data(size + 1, '\0');
-  if (const LONG result = ::RegQueryValueExA(key_.Get(), name, nullptr, &type,
-                                             reinterpret_cast<BYTE*>(data.data()), &size);
+  if (const LONG result =
+          ::RegQueryValueExA(key_.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
       result != ERROR_SUCCESS)
     return RegistryFailure("Failed to get data for ", name, result);
   // Taken as stored, up to its first zero.
@@ -60,8 +58,8 @@ List<wchar_t> TRegistry::ReadStoredString(const char* name) const {
       (type != REG_SZ && type != REG_EXPAND_SZ))
     return data;
   data.assign(size / sizeof(wchar_t) + 1, L'\0');
-  if (::RegQueryValueExW(key_.Get(), wideName.data(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
-                         &size) != ERROR_SUCCESS) {
+  if (::RegQueryValueExW(key_.Get(), wideName.data(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
+      ERROR_SUCCESS) {
     data.assign(1, L'\0');
     return data;
   }

@@ -2,13 +2,13 @@
 #pragma once
 
 enum class ExitCode : int {
-  kWizardRan = 0,            // this process showed the wizard until it closed
-  kHandedOver = 1,           // an elevated copy showed itself; this launch stepped aside
-  kRelaunchFailed = 2,       // elevation was refused or the shell could not start the copy
-  kCopyDidNotShow = 3,       // the relaunched copy did not show itself in time
-  kAnotherCopyRunning = 4,   // a relaunched copy already runs its wizard
-  kMutexFailed = 5,          // the hand-over mutex could not be created
-  kWindowFailed = 6,         // the wizard window could not be made
-  kUnexpectedFailure = 7,    // an exception escaped every handler: shown in a last box, or, where none could run, none
-  kWizardAlreadyOpen = 8,    // a first launch found a relaunched copy's wizard open and brought it forward
+  kWizardRan = 0,           // this process showed the wizard until it closed
+  kHandedOver = 1,          // an elevated copy showed itself; this launch stepped aside
+  kRelaunchFailed = 2,      // elevation was refused or the shell could not start the copy
+  kCopyDidNotShow = 3,      // the relaunched copy did not show itself in time
+  kAnotherCopyRunning = 4,  // a relaunched copy already runs its wizard
+  kMutexFailed = 5,         // the hand-over mutex could not be created
+  kWindowFailed = 6,        // the wizard window could not be made
+  kUnexpectedFailure = 7,   // an exception escaped every handler: shown in a last box, or, where none could run, none
+  kWizardAlreadyOpen = 8,   // a first launch found a relaunched copy's wizard open and brought it forward
 };

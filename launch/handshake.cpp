@@ -14,8 +14,7 @@ EntryPath PathAtEntry(ProbeOutcome probe, bool startedAsCopy) {
 }
 
 HandshakeRole RoleFromHandOverMutex(bool handleValid, DWORD lastError, bool startedAsCopy) {
-  if (lastError == ERROR_ALREADY_EXISTS || lastError == ERROR_ACCESS_DENIED)
-    return HandshakeRole::kRelaunchedCopy;
+  if (lastError == ERROR_ALREADY_EXISTS || lastError == ERROR_ACCESS_DENIED) return HandshakeRole::kRelaunchedCopy;
   if (!handleValid) return HandshakeRole::kGiveUp;
   return startedAsCopy ? HandshakeRole::kRelaunchedCopy : HandshakeRole::kFirstLaunch;
 }
@@ -37,6 +36,4 @@ fw::String WithTrailingBackslash(const fw::String& directory, UINT codePage) {
 
 bool WizardAlreadyRuns(bool opened, DWORD lastError) { return opened || lastError == ERROR_ACCESS_DENIED; }
 
-fw::String ProbePath(const fw::String& programFilesDir) {
-  return WithTrailingBackslash(programFilesDir) + "BRV_SETUP";
-}
+fw::String ProbePath(const fw::String& programFilesDir) { return WithTrailingBackslash(programFilesDir) + "BRV_SETUP"; }

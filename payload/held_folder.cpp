@@ -8,9 +8,9 @@ namespace {
 
 constexpr NTSTATUS kObjectNameCollision = static_cast<NTSTATUS>(0xC0000035);
 constexpr FILE_INFORMATION_CLASS kFileRenameInformation = static_cast<FILE_INFORMATION_CLASS>(10);
-constexpr ULONG kOpenExisting = 0x00000001;     // FILE_OPEN
-constexpr ULONG kOpenCreate = 0x00000002;       // FILE_CREATE
-constexpr ULONG kSynchronousIo = 0x00000020;    // FILE_SYNCHRONOUS_IO_NONALERT
+constexpr ULONG kOpenExisting = 0x00000001;   // FILE_OPEN
+constexpr ULONG kOpenCreate = 0x00000002;     // FILE_CREATE
+constexpr ULONG kSynchronousIo = 0x00000020;  // FILE_SYNCHRONOUS_IO_NONALERT
 constexpr ULONG kNonDirectoryFile = 0x00000040;
 constexpr ULONG kOpenReparsePoint = 0x00200000;
 
@@ -59,10 +59,9 @@ HeldFolder HeldFolder::Open(const fw::String& path) {
   // folder) but not for deleting, which a rename of the folder needs. Only an
   // open that asks to read, write or delete the folder's data takes part in
   // the sharing: listing and traversing it count as reading.
-  fw::UniqueFile folder(::CreateFileA(path.c_str(),
-                                      FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  fw::UniqueFile folder(
+      ::CreateFileA(path.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!folder && ::GetLastError() == ERROR_FILE_NOT_FOUND) ::SetLastError(ERROR_PATH_NOT_FOUND);
   return HeldFolder(std::move(folder));
 }
@@ -92,8 +91,8 @@ fw::UniqueFile HeldFolder::OpenFile(const fw::String& name, DWORD access, DWORD 
   InitializeObjectAttributes(&attributes, &ntName.string, OBJ_CASE_INSENSITIVE, Get(), nullptr);
   IO_STATUS_BLOCK io{};
   HANDLE file = INVALID_HANDLE_VALUE;
-  if (!Succeeded(::NtCreateFile(&file, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
-                                sharing, disposition == CREATE_NEW ? kOpenCreate : kOpenExisting,
+  if (!Succeeded(::NtCreateFile(&file, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, sharing,
+                                disposition == CREATE_NEW ? kOpenCreate : kOpenExisting,
                                 kNonDirectoryFile | kSynchronousIo | kOpenReparsePoint | options, nullptr, 0)))
     file = INVALID_HANDLE_VALUE;
   return fw::UniqueFile(file);
@@ -117,9 +116,8 @@ bool HeldFolder::MoveHere(HANDLE file, const fw::String& name, bool replace) con
   ntName.rename->ReplaceIfExists = replace;
   ntName.rename->RootDirectory = Get();
   IO_STATUS_BLOCK io{};
-  return Succeeded(::NtSetInformationFile(file, &io, ntName.rename,
-                                          sizeof(FILE_RENAME_INFO) + ntName.rename->FileNameLength,
-                                          kFileRenameInformation));
+  return Succeeded(::NtSetInformationFile(
+      file, &io, ntName.rename, sizeof(FILE_RENAME_INFO) + ntName.rename->FileNameLength, kFileRenameInformation));
 }
 
 fw::String NameInFolder(const fw::String& entry) {
@@ -133,7 +131,8 @@ bool SameFile(HANDLE a, HANDLE b) {
   FileIdInfo second{};
   if (::GetFileInformationByHandleEx(a, kFileIdInfo, &first, sizeof(first)) &&
       ::GetFileInformationByHandleEx(b, kFileIdInfo, &second, sizeof(second)))
-    return first.volumeSerialNumber == second.volumeSerialNumber && ::memcmp(first.id, second.id, sizeof(first.id)) == 0;
+    return first.volumeSerialNumber == second.volumeSerialNumber &&
+           ::memcmp(first.id, second.id, sizeof(first.id)) == 0;
   BY_HANDLE_FILE_INFORMATION one{};
   BY_HANDLE_FILE_INFORMATION other{};
   return ::GetFileInformationByHandle(a, &one) && ::GetFileInformationByHandle(b, &other) &&

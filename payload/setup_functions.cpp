@@ -40,8 +40,7 @@ int64_t GetResourceSize(const fw::String& name) {
   return found ? ::SizeofResource(self, found) : 0;
 }
 
-TOperations::TOperations(bool CreateSuspended, const fw::TStringList& FileList)
-    : fw::TThread() {
+TOperations::TOperations(bool CreateSuspended, const fw::TStringList& FileList) : fw::TThread() {
   Files.Assign(FileList);
   if (!CreateSuspended && !CreationFailure()) Resume();
 }

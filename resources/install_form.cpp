@@ -14,8 +14,8 @@ constexpr fw::TFont Font(const char* name, int height, bool bold, bool italic, f
   return font;
 }
 
-constexpr fw::TControlArgs Control(int id, fw::TBounds bounds, const char* caption, const fw::TFont& font,
-                         bool visible, int tabOrder) {
+constexpr fw::TControlArgs Control(int id, fw::TBounds bounds, const char* caption, const fw::TFont& font, bool visible,
+                                   int tabOrder) {
   fw::TControlArgs args;
   args.Id = id;
   args.Bounds = bounds;
@@ -44,8 +44,8 @@ constexpr InstallFormDescription Describe() {
   d.PnlProgress = Control(kIdPnlProgress, {8, 56, 476, 224}, "", regular, shown, 0);
   d.Pb = Control(kIdPb, {1, 1, 474, 160}, "", bold, shown, noTabStop);
   d.PbTag = 22;
-  d.Label2 = Control(kIdLabel2, {128, 4, 85, 24}, "Warning!",
-                     Font("MS Sans Serif", 19, true, false, RGB(255, 0, 0)), hidden, noTabStop);
+  d.Label2 = Control(kIdLabel2, {128, 4, 85, 24}, "Warning!", Font("MS Sans Serif", 19, true, false, RGB(255, 0, 0)),
+                     hidden, noTabStop);
   d.Label3 = Control(kIdLabel3, {226, 14, 122, 13}, "Installation aborted!!!",
                      Font("MS Sans Serif", 12, true, false, RGB(0, 0, 0)), hidden, noTabStop);
   d.GbxProgress = Control(kIdGbxProgress, {9, 160, 457, 49}, "Copy files progress", bold, hidden, 0);

@@ -36,10 +36,14 @@ enum class Page { kWelcome, kWarning, kCopy, kFinish };
 
 const char* PageName(Page page) {
   switch (page) {
-    case Page::kWelcome: return "welcome";
-    case Page::kWarning: return "warning";
-    case Page::kCopy: return "copy";
-    case Page::kFinish: return "finish";
+    case Page::kWelcome:
+      return "welcome";
+    case Page::kWarning:
+      return "warning";
+    case Page::kCopy:
+      return "copy";
+    case Page::kFinish:
+      return "finish";
   }
   return "";
 }
@@ -47,12 +51,12 @@ const char* PageName(Page page) {
 // What a reader must be told of one object on one page.
 struct Expected {
   const char* object;
-  int id;               // 0 for the wizard itself
-  LONG role;            // 0 where the window is of the system's class: not judged
-  std::string name;     // compared without trailing blanks, which no one hears
-  std::string value;    // empty: no value
-  LONG states;          // each must be set
-  LONG absentStates;    // none may be set
+  int id;             // 0 for the wizard itself
+  LONG role;          // 0 where the window is of the system's class: not judged
+  std::string name;   // compared without trailing blanks, which no one hears
+  std::string value;  // empty: no value
+  LONG states;        // each must be set
+  LONG absentStates;  // none may be set
   std::string shortcut;
 };
 
@@ -66,10 +70,7 @@ std::vector<Expected> ObjectsOf(Page page, const std::string& gauge) {
   const bool warning = page == Page::kWarning;
   const bool copy = page == Page::kCopy;
   const bool last = page == Page::kWarning || page == Page::kFinish;
-  const char* text = page == Page::kWelcome ? kWelcomeText
-                     : warning              ? kWarningText
-                     : copy                 ? kCopyText
-                                            : kFinishText;
+  const char* text = page == Page::kWelcome ? kWelcomeText : warning ? kWarningText : copy ? kCopyText : kFinishText;
   const LONG onWarning = warning ? 0 : kHidden;
   const LONG offWarning = warning ? kHidden : 0;
   const LONG onCopy = copy ? 0 : kHidden;
@@ -77,12 +78,13 @@ std::vector<Expected> ObjectsOf(Page page, const std::string& gauge) {
   const std::string gaugeValue = copy ? gauge : page == Page::kFinish ? "100%" : "0%";
   return {
       {"wizard", 0, ROLE_SYSTEM_DIALOG, "Install", "", 0, kHidden, ""},
-      {"lblCaption", kIdLblCaption, ROLE_SYSTEM_STATICTEXT, "Kelvara V1.5 Install", "", kReadOnly, kHidden | kFocusable, ""},
+      {"lblCaption", kIdLblCaption, ROLE_SYSTEM_STATICTEXT, "Kelvara V1.5 Install", "", kReadOnly, kHidden | kFocusable,
+       ""},
       {"imgLabel", kIdImgLabel, ROLE_SYSTEM_GRAPHIC, "", "", kReadOnly, kHidden | kFocusable, ""},
       {"pb", kIdPb, ROLE_SYSTEM_STATICTEXT, text, "", kReadOnly, kHidden | kFocusable, ""},
       {"Label2", kIdLabel2, ROLE_SYSTEM_STATICTEXT, "Warning!", "", kReadOnly | onWarning, offWarning | kFocusable, ""},
-      {"Label3", kIdLabel3, ROLE_SYSTEM_STATICTEXT, "Installation aborted!!!", "", kReadOnly | onWarning, offWarning | kFocusable,
-       ""},
+      {"Label3", kIdLabel3, ROLE_SYSTEM_STATICTEXT, "Installation aborted!!!", "", kReadOnly | onWarning,
+       offWarning | kFocusable, ""},
       {"gbxProgress", kIdGbxProgress, 0, "Copy files progress", "", onCopy, offCopy, ""},
       {"gProgress", kIdGProgress, ROLE_SYSTEM_PROGRESSBAR, "Copy files progress", gaugeValue, kReadOnly | onCopy,
        offCopy | kFocusable, ""},
@@ -158,8 +160,11 @@ TEST_F(ScreenReaderTest, EveryPageReadsAsItShows) {
     if (page != Page::kWelcome) wizard.Press(kIdBtnNext);
     std::string gauge;
     switch (page) {
-      case Page::kWelcome: break;
-      case Page::kWarning: ASSERT_TRUE(wizard.WaitForPage(kWarningText)); break;
+      case Page::kWelcome:
+        break;
+      case Page::kWarning:
+        ASSERT_TRUE(wizard.WaitForPage(kWarningText));
+        break;
       case Page::kCopy:
         ASSERT_TRUE(WaitUntil([&] { return Percent(WindowText(wizard.Control(kIdGProgress))) >= 5; }));
         worker->Hold();
@@ -168,7 +173,9 @@ TEST_F(ScreenReaderTest, EveryPageReadsAsItShows) {
         gauge = SettledText(wizard.Control(kIdGProgress));
         ASSERT_LT(Percent(gauge), 100);
         break;
-      case Page::kFinish: ASSERT_TRUE(wizard.WaitForPage(kFinishText)); break;
+      case Page::kFinish:
+        ASSERT_TRUE(wizard.WaitForPage(kFinishText));
+        break;
     }
     ExpectPageReads(wizard, page, gauge);
   }
@@ -180,8 +187,8 @@ TEST_F(ScreenReaderTest, TheWizardListsItsChildren) {
   ASSERT_TRUE(wizard.Shown());
   // In the stacking order, as the system lists them: the buttons over the panel.
   const std::vector<HWND> children = ChildWindowsOfClientObject(wizard.Window());
-  EXPECT_EQ(children, (std::vector<HWND>{wizard.Control(kIdBtnCancel), wizard.Control(kIdBtnNext),
-                                         wizard.Control(kIdPnlMain)}));
+  EXPECT_EQ(children,
+            (std::vector<HWND>{wizard.Control(kIdBtnCancel), wizard.Control(kIdBtnNext), wizard.Control(kIdPnlMain)}));
 }
 
 // A copy of that list starts where the list stands, and is the wizard's own
@@ -240,7 +247,8 @@ TEST_F(ScreenReaderTest, NextThroughTheCopyToTheFinishIsHeard) {
   for (const RecordedEvent& e : recorder.Events()) {
     if (e.object != OBJID_CLIENT) continue;
     const std::string what = e.window == text ? "text" : e.window == gauge ? "gauge" : e.window == next ? "next" : "";
-    if (!what.empty() && e.event != EVENT_OBJECT_FOCUS && (order.empty() || order.back() != what)) order.push_back(what);
+    if (!what.empty() && e.event != EVENT_OBJECT_FOCUS && (order.empty() || order.back() != what))
+      order.push_back(what);
   }
   EXPECT_EQ(order, (std::vector<std::string>{"text", "gauge", "text", "next"}));
 
@@ -329,7 +337,8 @@ bool Holds(const std::vector<std::string>& modules, const std::string& path, boo
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (anyFolder) lower = lower.substr(lower.rfind('\\'));
   for (const std::string& m : modules)
-    if (anyFolder ? m.size() >= lower.size() && m.compare(m.size() - lower.size(), lower.size(), lower) == 0 : m == lower)
+    if (anyFolder ? m.size() >= lower.size() && m.compare(m.size() - lower.size(), lower.size(), lower) == 0
+                  : m == lower)
       return true;
   return false;
 }
@@ -344,7 +353,8 @@ TEST_F(ScreenReaderTest, APlantedOleaccBesideTheSetupIsNotLoadedWhenAReaderAsks)
   {
     // The plant works: a program of that folder that loads oleacc.dll by its bare name runs it.
     InstallerProcess loader = InstallerProcess::Start(folder.Path(), folder.Loader(), "oleacc.dll kelvara-none module");
-    ASSERT_TRUE(WaitUntil([&] { return folder.PlantRan(); })) << "the plant did not run in a program that loads it by name";
+    ASSERT_TRUE(WaitUntil([&] { return folder.PlantRan(); }))
+        << "the plant did not run in a program that loads it by name";
   }
   folder.ForgetPlantRan();
 
@@ -353,7 +363,8 @@ TEST_F(ScreenReaderTest, APlantedOleaccBesideTheSetupIsNotLoadedWhenAReaderAsks)
   char system[MAX_PATH] = {};
   ::GetSystemDirectoryA(system, MAX_PATH);
   const std::string systemOleacc = std::string(system) + "\\oleacc.dll";
-  EXPECT_FALSE(Holds(LoadedModules(wizard.ProcessId()), systemOleacc, true)) << "loaded at a start no reader asked about";
+  EXPECT_FALSE(Holds(LoadedModules(wizard.ProcessId()), systemOleacc, true))
+      << "loaded at a start no reader asked about";
   EXPECT_FALSE(folder.PlantRan());
 
   const ObjectReading dialog = ReadClientObject(wizard.Window());

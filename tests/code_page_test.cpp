@@ -36,7 +36,7 @@ struct FolderName {
 // Double-byte names with a second byte 0x5C in 932 at the end (表) and inside
 // (ソ); Cyrillic, which 932 holds too; Greek, with look-alikes in 1252 ("Oa").
 const FolderName kNames[] = {
-    {"DoubleByteBackslashAtTheEnd", L"\x30a2\x30d7\x30ea\x8868", true, false, false},          // アプリ表
+    {"DoubleByteBackslashAtTheEnd", L"\x30a2\x30d7\x30ea\x8868", true, false, false},            // アプリ表
     {"DoubleByteBackslashInside", L"\x30bd\x30d5\x30c8\x30a6\x30a7\x30a2", true, false, false},  // ソフトウェア
     {"Cyrillic", L"\x041f\x0440\x043e\x0433\x0440\x0430\x043c\x043c\x044b", true, true, false},  // Программы
     {"Greek", L"Brisvale \x03a9\x03b1", true, false, false},                                     // Brisvale Ωα
@@ -49,16 +49,20 @@ UINT CodePageUnderTest() {
 
 bool Held(const FolderName& name) {
   switch (CodePageUnderTest()) {
-    case 932: return name.heldBy932;
-    case 1251: return name.heldBy1251;
-    default: return name.heldBy1252;
+    case 932:
+      return name.heldBy932;
+    case 1251:
+      return name.heldBy1251;
+    default:
+      return name.heldBy1252;
   }
 }
 
 // The 8-bit form Windows gives of `text` in the system code page, best fit and all.
 std::string Narrow(const std::wstring& text) {
   const int length = static_cast<int>(text.size());
-  std::string narrow(static_cast<size_t>(::WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr)), '\0');
+  std::string narrow(
+      static_cast<size_t>(::WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr)), '\0');
   ::WideCharToMultiByte(CP_ACP, 0, text.data(), length, &narrow[0], static_cast<int>(narrow.size()), nullptr, nullptr);
   return narrow;
 }
@@ -128,8 +132,8 @@ class CodePageTest : public ::testing::TestWithParam<CodePageCase> {
   // The wide form of an 8-bit path in the system code page.
   static std::wstring Widened(const std::string& narrow) {
     std::wstring wide(narrow.size() + 1, L'\0');
-    wide.resize(static_cast<size_t>(::MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, &wide[0],
-                                                          static_cast<int>(wide.size())) - 1));
+    wide.resize(static_cast<size_t>(
+        ::MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, &wide[0], static_cast<int>(wide.size())) - 1));
     return wide;
   }
 

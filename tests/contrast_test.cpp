@@ -178,11 +178,13 @@ Pixels Settled(HWND control) {
     ::SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
   }
   Pixels shot = CaptureFromScreen(control);
-  WaitUntil([&] {
-    ::Sleep(50);
-    Pixels again = CaptureFromScreen(control);
-    return std::exchange(shot, again) == again;
-  }, 3000);
+  WaitUntil(
+      [&] {
+        ::Sleep(50);
+        Pixels again = CaptureFromScreen(control);
+        return std::exchange(shot, again) == again;
+      },
+      3000);
   return shot;
 }
 
@@ -220,8 +222,8 @@ std::vector<Reading> ReadGaugeText(HWND gauge) {
   }
   std::vector<Reading> readings;
   for (const auto& [background, colors] : textByBackground)
-    readings.push_back({"gauge \"" + WindowText(gauge) + "\" on " + Hex(background), Commonest(colors, background, true),
-                        background, false});
+    readings.push_back({"gauge \"" + WindowText(gauge) + "\" on " + Hex(background),
+                        Commonest(colors, background, true), background, false});
   if (readings.empty()) {
     const COLORREF rest = AsColorRef(shot.rgb[static_cast<size_t>(1) * shot.width + shot.width / 2]);
     readings.push_back({"gauge text", rest, rest, false});
@@ -305,7 +307,6 @@ class SchemeTest : public ::testing::TestWithParam<Scheme> {
   const char* Name() const { return GetParam().name; }
   SchemeInRegistry scheme_{GetParam()};
 };
-
 
 TEST_P(SchemeTest, WelcomeAndWarningPagesCanBeRead) {
   RemoveHostInstallation();
@@ -407,8 +408,8 @@ TEST(SchemeChange, TheOpenWizardFollowsTheColoursAsTheyChange) {
 
     EXPECT_FALSE(wizard->btnNextClick());  // no host: the warning page
     readings = ReadInProcess(*wizard, kWarningTextTop);
-    readings.push_back(ReadText("\"Installation aborted!!!\"", wizard->Label3->Handle(),
-                                Whole(wizard->Label3->Handle()), false));
+    readings.push_back(
+        ReadText("\"Installation aborted!!!\"", wizard->Label3->Handle(), Whole(wizard->Label3->Handle()), false));
     ExpectReadable(readings, "toHighContrastBlack", "warning");
   }
   // Back in the default colours, the page text is blue again.

@@ -25,8 +25,8 @@ std::wstring Lower(std::wstring text) {
 
 std::wstring Wide(const std::string& text) {
   std::wstring wide(text.size() + 1, L'\0');
-  wide.resize(static_cast<size_t>(::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0],
-                                                        static_cast<int>(wide.size())) - 1));
+  wide.resize(static_cast<size_t>(
+      ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], static_cast<int>(wide.size())) - 1));
   return wide;
 }
 
@@ -57,7 +57,8 @@ bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()
 std::string Narrow(const std::wstring& text) {
   std::string narrow(text.size() * 2 + 1, '\0');
   narrow.resize(static_cast<size_t>(::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &narrow[0],
-                                                          static_cast<int>(narrow.size()), nullptr, nullptr) - 1));
+                                                          static_cast<int>(narrow.size()), nullptr, nullptr) -
+                                    1));
   return narrow;
 }
 
@@ -77,7 +78,8 @@ TEST(SystemLibrary, LoadsFromTheSystemFolderOnly) {
   struct Case {
     const wchar_t* name;
     bool loads;
-  } const cases[] = {{L"uxtheme.dll", true}, {L"oleacc.dll", true}, {kPlantName, false}, {L"no_such_library.dll", false}};
+  } const cases[] = {
+      {L"uxtheme.dll", true}, {L"oleacc.dll", true}, {kPlantName, false}, {L"no_such_library.dll", false}};
   for (Loader load : {&fw::LoadFromSystemFolder, &fw::LoadBySystemFolderPath}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(Narrow(c.name));
@@ -96,10 +98,9 @@ TEST(SystemLibrary, TheThemeFunctionsComeFromTheSystemFoldersUxtheme) {
   const fw::ThemeFunctions& theme = fw::Theme();
   ASSERT_TRUE(theme.Available());
   const std::wstring expected = Lower(SystemFolder() + L"\\uxtheme.dll");
-  for (const void* function : {reinterpret_cast<const void*>(theme.openThemeData),
-                               reinterpret_cast<const void*>(theme.getThemeColor),
-                               reinterpret_cast<const void*>(theme.closeThemeData),
-                               reinterpret_cast<const void*>(theme.setWindowTheme)})
+  for (const void* function :
+       {reinterpret_cast<const void*>(theme.openThemeData), reinterpret_cast<const void*>(theme.getThemeColor),
+        reinterpret_cast<const void*>(theme.closeThemeData), reinterpret_cast<const void*>(theme.setWindowTheme)})
     EXPECT_EQ(Lower(ModulePathOf(function)), expected);
 }
 

@@ -2,8 +2,8 @@
 // user (or someone who may write in the host folder) would, and each time the
 // user's view, the exit code, the plug-in file, the host folder, what lies
 // outside it and the plug-in key read back.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 #include <sddl.h>
 
 #include <algorithm>
@@ -451,14 +451,12 @@ TEST_P(KilledDuringTheCopyTest, LeavesTheEarlierPluginOrNoneAndTheNextRunComplet
   ExpectInstalled(kHostFolder, Payload());
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, KilledDuringTheCopyTest,
-                         ::testing::Values(KillCase{"EarlyWithoutEarlier", 5, false},
-                                           KillCase{"HalfwayWithoutEarlier", 50, false},
-                                           KillCase{"LateWithoutEarlier", 90, false},
-                                           KillCase{"EarlyWithEarlier", 5, true},
-                                           KillCase{"HalfwayWithEarlier", 50, true},
-                                           KillCase{"LateWithEarlier", 90, true}),
-                         [](const ::testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Moments, KilledDuringTheCopyTest,
+    ::testing::Values(KillCase{"EarlyWithoutEarlier", 5, false}, KillCase{"HalfwayWithoutEarlier", 50, false},
+                      KillCase{"LateWithoutEarlier", 90, false}, KillCase{"EarlyWithEarlier", 5, true},
+                      KillCase{"HalfwayWithEarlier", 50, true}, KillCase{"LateWithEarlier", 90, true}),
+    [](const ::testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FaultTest, ATargetPathOf255CharactersInstalls) {
   const std::string folder = kHostRoot + "\\" + std::string(255 - kHostRoot.size() - 1 - strlen(kPlugin), 'b');
@@ -612,8 +610,7 @@ HWND ExpectInUseQuestion(const Wizard& wizard, const std::string& target) {
   EXPECT_NE(box, nullptr) << "no question came";
   if (!box) return nullptr;
   EXPECT_EQ(WindowText(box), "Install");
-  EXPECT_EQ(MessageBoxText(box),
-            FileInUseQuestion(target.c_str(), ProgramsUsingFile(target.c_str())).c_str());
+  EXPECT_EQ(MessageBoxText(box), FileInUseQuestion(target.c_str(), ProgramsUsingFile(target.c_str())).c_str());
   EXPECT_EQ(::GetWindowLongA(::GetDlgItem(box, IDRETRY), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
   EXPECT_NE(::GetDlgItem(box, IDCANCEL), nullptr);
   // What the user sees, the box over the wizard, for the documentation (when
@@ -646,8 +643,9 @@ TEST(FileInUseQuestionText, NamesTheProgramsOrElseTheHost) {
 
 // The identity of a file on its volume; 0 when it cannot be read.
 ULONGLONG FileIdentity(const std::string& path) {
-  fw::UniqueFile file(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr));
+  fw::UniqueFile file(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                    nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
   if (!file || !::GetFileInformationByHandle(file.Get(), &info)) return 0;
   return (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
@@ -744,19 +742,30 @@ TEST_P(FileInUseTest, IsAQuestionThatRetriesOrLeavesTheEarlierPlugin) {
 
 INSTANTIATE_TEST_SUITE_P(
     HoldsMomentsAnswers, FileInUseTest,
-    ::testing::Values(
-        InUseCase{"OpenBeforeNextRetryOnceFree", HoldKind::kOpenWithoutSharing, InUseMoment::kBeforeNext, InUseAnswer::kRetryOnceFree},
-        InUseCase{"OpenBeforeNextRetryWhileHeld", HoldKind::kOpenWithoutSharing, InUseMoment::kBeforeNext, InUseAnswer::kRetryWhileHeldThenCancel},
-        InUseCase{"OpenBeforeNextCancel", HoldKind::kOpenWithoutSharing, InUseMoment::kBeforeNext, InUseAnswer::kCancel},
-        InUseCase{"OpenDuringTheCopyRetryOnceFree", HoldKind::kOpenWithoutSharing, InUseMoment::kDuringTheCopy, InUseAnswer::kRetryOnceFree},
-        InUseCase{"OpenDuringTheCopyRetryWhileHeld", HoldKind::kOpenWithoutSharing, InUseMoment::kDuringTheCopy, InUseAnswer::kRetryWhileHeldThenCancel},
-        InUseCase{"OpenDuringTheCopyCancel", HoldKind::kOpenWithoutSharing, InUseMoment::kDuringTheCopy, InUseAnswer::kCancel},
-        InUseCase{"LoadedBeforeNextRetryOnceFree", HoldKind::kLoadedAsModule, InUseMoment::kBeforeNext, InUseAnswer::kRetryOnceFree},
-        InUseCase{"LoadedBeforeNextRetryWhileHeld", HoldKind::kLoadedAsModule, InUseMoment::kBeforeNext, InUseAnswer::kRetryWhileHeldThenCancel},
-        InUseCase{"LoadedBeforeNextCancel", HoldKind::kLoadedAsModule, InUseMoment::kBeforeNext, InUseAnswer::kCancel},
-        InUseCase{"LoadedDuringTheCopyRetryOnceFree", HoldKind::kLoadedAsModule, InUseMoment::kDuringTheCopy, InUseAnswer::kRetryOnceFree},
-        InUseCase{"LoadedDuringTheCopyRetryWhileHeld", HoldKind::kLoadedAsModule, InUseMoment::kDuringTheCopy, InUseAnswer::kRetryWhileHeldThenCancel},
-        InUseCase{"LoadedDuringTheCopyCancel", HoldKind::kLoadedAsModule, InUseMoment::kDuringTheCopy, InUseAnswer::kCancel}),
+    ::testing::Values(InUseCase{"OpenBeforeNextRetryOnceFree", HoldKind::kOpenWithoutSharing, InUseMoment::kBeforeNext,
+                                InUseAnswer::kRetryOnceFree},
+                      InUseCase{"OpenBeforeNextRetryWhileHeld", HoldKind::kOpenWithoutSharing, InUseMoment::kBeforeNext,
+                                InUseAnswer::kRetryWhileHeldThenCancel},
+                      InUseCase{"OpenBeforeNextCancel", HoldKind::kOpenWithoutSharing, InUseMoment::kBeforeNext,
+                                InUseAnswer::kCancel},
+                      InUseCase{"OpenDuringTheCopyRetryOnceFree", HoldKind::kOpenWithoutSharing,
+                                InUseMoment::kDuringTheCopy, InUseAnswer::kRetryOnceFree},
+                      InUseCase{"OpenDuringTheCopyRetryWhileHeld", HoldKind::kOpenWithoutSharing,
+                                InUseMoment::kDuringTheCopy, InUseAnswer::kRetryWhileHeldThenCancel},
+                      InUseCase{"OpenDuringTheCopyCancel", HoldKind::kOpenWithoutSharing, InUseMoment::kDuringTheCopy,
+                                InUseAnswer::kCancel},
+                      InUseCase{"LoadedBeforeNextRetryOnceFree", HoldKind::kLoadedAsModule, InUseMoment::kBeforeNext,
+                                InUseAnswer::kRetryOnceFree},
+                      InUseCase{"LoadedBeforeNextRetryWhileHeld", HoldKind::kLoadedAsModule, InUseMoment::kBeforeNext,
+                                InUseAnswer::kRetryWhileHeldThenCancel},
+                      InUseCase{"LoadedBeforeNextCancel", HoldKind::kLoadedAsModule, InUseMoment::kBeforeNext,
+                                InUseAnswer::kCancel},
+                      InUseCase{"LoadedDuringTheCopyRetryOnceFree", HoldKind::kLoadedAsModule,
+                                InUseMoment::kDuringTheCopy, InUseAnswer::kRetryOnceFree},
+                      InUseCase{"LoadedDuringTheCopyRetryWhileHeld", HoldKind::kLoadedAsModule,
+                                InUseMoment::kDuringTheCopy, InUseAnswer::kRetryWhileHeldThenCancel},
+                      InUseCase{"LoadedDuringTheCopyCancel", HoldKind::kLoadedAsModule, InUseMoment::kDuringTheCopy,
+                                InUseAnswer::kCancel}),
     [](const ::testing::TestParamInfo<InUseCase>& info) { return std::string(info.param.name); });
 
 // A close from outside (a task manager's End task: WM_CLOSE, then Yes to the
@@ -861,16 +870,17 @@ TEST_P(EndBeneathACopyBoxTest, EndsTheSetupAndLeavesTheEarlierPlugin) {
 
 INSTANTIATE_TEST_SUITE_P(
     BoxesAndEnds, EndBeneathACopyBoxTest,
-    ::testing::Values(CopyBoxCase{"CloseDuringTheCopy", CopyBoxKind::kNone, CopyBoxEnd::kClose},
-                      CopyBoxCase{"SessionEndDuringTheCopy", CopyBoxKind::kNone, CopyBoxEnd::kSessionEnd},
-                      CopyBoxCase{"CloseBeneathTheFullDisksError", CopyBoxKind::kFullDiskError, CopyBoxEnd::kClose},
-                      CopyBoxCase{"SessionEndBeneathTheFullDisksError", CopyBoxKind::kFullDiskError, CopyBoxEnd::kSessionEnd},
-                      CopyBoxCase{"CloseBeneathTheInUseQuestion", CopyBoxKind::kFileInUse, CopyBoxEnd::kClose},
-                      CopyBoxCase{"SessionEndBeneathTheInUseQuestion", CopyBoxKind::kFileInUse, CopyBoxEnd::kSessionEnd},
-                      CopyBoxCase{"CloseBeneathTheInUseQuestionAfterTheCopy", CopyBoxKind::kFileInUseAfterTheCopy,
-                                  CopyBoxEnd::kClose},
-                      CopyBoxCase{"SessionEndBeneathTheInUseQuestionAfterTheCopy", CopyBoxKind::kFileInUseAfterTheCopy,
-                                  CopyBoxEnd::kSessionEnd}),
+    ::testing::Values(
+        CopyBoxCase{"CloseDuringTheCopy", CopyBoxKind::kNone, CopyBoxEnd::kClose},
+        CopyBoxCase{"SessionEndDuringTheCopy", CopyBoxKind::kNone, CopyBoxEnd::kSessionEnd},
+        CopyBoxCase{"CloseBeneathTheFullDisksError", CopyBoxKind::kFullDiskError, CopyBoxEnd::kClose},
+        CopyBoxCase{"SessionEndBeneathTheFullDisksError", CopyBoxKind::kFullDiskError, CopyBoxEnd::kSessionEnd},
+        CopyBoxCase{"CloseBeneathTheInUseQuestion", CopyBoxKind::kFileInUse, CopyBoxEnd::kClose},
+        CopyBoxCase{"SessionEndBeneathTheInUseQuestion", CopyBoxKind::kFileInUse, CopyBoxEnd::kSessionEnd},
+        CopyBoxCase{"CloseBeneathTheInUseQuestionAfterTheCopy", CopyBoxKind::kFileInUseAfterTheCopy,
+                    CopyBoxEnd::kClose},
+        CopyBoxCase{"SessionEndBeneathTheInUseQuestionAfterTheCopy", CopyBoxKind::kFileInUseAfterTheCopy,
+                    CopyBoxEnd::kSessionEnd}),
     [](const ::testing::TestParamInfo<CopyBoxCase>& info) { return std::string(info.param.name); });
 
 // A close answered Yes, or the session's end, that comes once the last chunk
@@ -900,8 +910,8 @@ class StopAfterTheLastChunkTest : public FaultTest, public ::testing::WithParamI
     worker->Hold();
     EXPECT_EQ(GaugePercent(wizard), 100);
     const std::string target = kHostFolder + kPlugin;
-    const bool inTime = Exists(kHostFolder + kTemporary) &&
-                        (GetParam().earlier ? ReadWholeFile(target) == earlier : !Exists(target));
+    const bool inTime =
+        Exists(kHostFolder + kTemporary) && (GetParam().earlier ? ReadWholeFile(target) == earlier : !Exists(target));
     if (!inTime) {
       worker->Release();
       wizard.EndProcess();
@@ -962,13 +972,14 @@ TEST_P(StopAfterTheLastChunkTest, PutsNothingInPlace) {
   EXPECT_TRUE(PluginKeyValues().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EndsAndEarlierPlugins, StopAfterTheLastChunkTest,
-    ::testing::Values(LastChunkCase{"CloseWithEarlier", CopyBoxEnd::kClose, true},
-                      LastChunkCase{"CloseWithoutEarlier", CopyBoxEnd::kClose, false},
-                      LastChunkCase{"SessionEndWithEarlier", CopyBoxEnd::kSessionEnd, true},
-                      LastChunkCase{"SessionEndWithoutEarlier", CopyBoxEnd::kSessionEnd, false}),
-    [](const ::testing::TestParamInfo<LastChunkCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EndsAndEarlierPlugins, StopAfterTheLastChunkTest,
+                         ::testing::Values(LastChunkCase{"CloseWithEarlier", CopyBoxEnd::kClose, true},
+                                           LastChunkCase{"CloseWithoutEarlier", CopyBoxEnd::kClose, false},
+                                           LastChunkCase{"SessionEndWithEarlier", CopyBoxEnd::kSessionEnd, true},
+                                           LastChunkCase{"SessionEndWithoutEarlier", CopyBoxEnd::kSessionEnd, false}),
+                         [](const ::testing::TestParamInfo<LastChunkCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A host folder whose name the system's code page cannot hold ("Brisvale Ωα"
 // where Ω and α are no characters of it): read as 8-bit text it is "Brisvale
@@ -1065,17 +1076,18 @@ TEST_P(StepFailureTest, ShowsTheDefaultHandlersBoxAndTheWindowStaysOnItsPage) {
       ::RemoveDirectoryW(outside.c_str());
       ASSERT_TRUE(::CreateDirectoryW(outside.c_str(), nullptr));
       InstallHost();
-      ASSERT_EQ(::RegSetKeyValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Brisvale",
-                                  L"SourceDirectory", REG_SZ, outside.c_str(),
-                                  static_cast<DWORD>((outside.size() + 1) * sizeof(wchar_t))),
-                ERROR_SUCCESS);
+      ASSERT_EQ(
+          ::RegSetKeyValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Brisvale",
+                            L"SourceDirectory", REG_SZ, outside.c_str(),
+                            static_cast<DWORD>((outside.size() + 1) * sizeof(wchar_t))),
+          ERROR_SUCCESS);
       text = "Failed to get data for 'SourceDirectory': " + NotInCodePageReason();
       break;
     case StepFault::kUnreadableVersion:
       InstallHost();
-      ASSERT_EQ(::RegSetKeyValueA(HKEY_LOCAL_MACHINE, "Software\\Quillmere\\brsvl\\MainProgram", "VersionHi", REG_SZ,
-                                  "1", 2),
-                ERROR_SUCCESS);
+      ASSERT_EQ(
+          ::RegSetKeyValueA(HKEY_LOCAL_MACHINE, "Software\\Quillmere\\brsvl\\MainProgram", "VersionHi", REG_SZ, "1", 2),
+          ERROR_SUCCESS);
       break;
   }
 

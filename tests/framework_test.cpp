@@ -385,13 +385,13 @@ TEST(ResizedAboutCentre, KeepsTheCentreWithinTheWorkArea) {
     RECT expected;
   };
   const RECT work{0, 0, 1600, 1160};
-  for (const Row& r : {Row{"grows evenly up and down", {400, 300, 900, 700}, 500, 460, {400, 270, 900, 730}},
-                       Row{"an odd pixel goes below", {400, 300, 900, 700}, 500, 401, {400, 300, 900, 701}},
-                       Row{"shrinks back about the centre", {400, 270, 900, 730}, 500, 400, {400, 300, 900, 700}},
-                       Row{"held below the work area's top", {0, 0, 1240, 850}, 1240, 900, {0, 0, 1240, 900}},
-                       Row{"held above its bottom", {300, 700, 800, 1150}, 500, 500, {300, 660, 800, 1160}},
-                       Row{"larger than the work area: the corner inside", {0, 0, 500, 400}, 1700, 1300,
-                           {0, 0, 1700, 1300}}}) {
+  for (const Row& r :
+       {Row{"grows evenly up and down", {400, 300, 900, 700}, 500, 460, {400, 270, 900, 730}},
+        Row{"an odd pixel goes below", {400, 300, 900, 700}, 500, 401, {400, 300, 900, 701}},
+        Row{"shrinks back about the centre", {400, 270, 900, 730}, 500, 400, {400, 300, 900, 700}},
+        Row{"held below the work area's top", {0, 0, 1240, 850}, 1240, 900, {0, 0, 1240, 900}},
+        Row{"held above its bottom", {300, 700, 800, 1150}, 500, 500, {300, 660, 800, 1160}},
+        Row{"larger than the work area: the corner inside", {0, 0, 500, 400}, 1700, 1300, {0, 0, 1700, 1300}}}) {
     RECT placed = fw::ResizedAboutCentre(r.window, r.width, r.height, work);
     EXPECT_EQ(std::vector<LONG>({placed.left, placed.top, placed.right, placed.bottom}),
               std::vector<LONG>({r.expected.left, r.expected.top, r.expected.right, r.expected.bottom}))
@@ -473,7 +473,8 @@ TEST_F(RegistryTest, ReadStoredStringEndsAtTheLastWholeCharacter) {
   struct Case {
     DWORD bytes;
     const wchar_t* read;
-  } const cases[] = {{22, L"C:\\Brisvale"}, {23, L"C:\\Brisvale"}, {21, L"C:\\Brisval"}, {1, L""}, {24, L"C:\\BrisvaleX"}};
+  } const cases[] = {
+      {22, L"C:\\Brisvale"}, {23, L"C:\\Brisvale"}, {21, L"C:\\Brisval"}, {1, L""}, {24, L"C:\\BrisvaleX"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     ASSERT_EQ(::RegSetValueExW(key_.Get(), L"odd", 0, REG_SZ, reinterpret_cast<const BYTE*>(stored), c.bytes),
@@ -576,8 +577,8 @@ TEST(LayoutFonts, ARasterFaceGivesWayToItsScalableTwinOnlyOutsideTheDesignResolu
     bool raster;
     int pixelsPerInch;
     bool twin;
-  } cases[] = {{true, 96, false}, {true, 120, true}, {true, 144, true}, {true, 240, true},
-               {false, 96, false}, {false, 144, false}};
+  } cases[] = {{true, 96, false}, {true, 120, true},  {true, 144, true},
+               {true, 240, true}, {false, 96, false}, {false, 144, false}};
   for (const Case& c : cases)
     EXPECT_EQ(fw::DrawsWithScalableTwin(c.raster, c.pixelsPerInch), c.twin) << c.raster << " at " << c.pixelsPerInch;
 }
@@ -590,8 +591,10 @@ TEST(LayoutFonts, EveryFontOfTheLayoutGrowsWithTheResolution) {
     const char* name;
     int height;
     bool bold, italic;
-  } fonts[] = {{"MS Sans Serif", 11, false, false}, {"MS Sans Serif", 11, true, false},
-               {"MS Sans Serif", 12, true, false}, {"MS Sans Serif", 19, true, false},
+  } fonts[] = {{"MS Sans Serif", 11, false, false},
+               {"MS Sans Serif", 11, true, false},
+               {"MS Sans Serif", 12, true, false},
+               {"MS Sans Serif", 19, true, false},
                {"Tahoma", 19, true, true}};
   for (const Font& f : fonts) {
     fw::TFont font;
@@ -624,8 +627,11 @@ TEST(LayoutFonts, EveryFontOfTheLayoutGrowsWithTheResolution) {
 // an 8-bit registry read gives it.
 std::string AsWindowsGivesIt(const std::wstring& stored, UINT codePage) {
   const int length = static_cast<int>(stored.size());
-  std::string narrow(static_cast<size_t>(::WideCharToMultiByte(codePage, 0, stored.data(), length, nullptr, 0, nullptr, nullptr)), '\0');
-  ::WideCharToMultiByte(codePage, 0, stored.data(), length, &narrow[0], static_cast<int>(narrow.size()), nullptr, nullptr);
+  std::string narrow(
+      static_cast<size_t>(::WideCharToMultiByte(codePage, 0, stored.data(), length, nullptr, 0, nullptr, nullptr)),
+      '\0');
+  ::WideCharToMultiByte(codePage, 0, stored.data(), length, &narrow[0], static_cast<int>(narrow.size()), nullptr,
+                        nullptr);
   return narrow;
 }
 
@@ -637,13 +643,13 @@ TEST(AnsiText, AFolderReadAs8BitTextIsExactOnlyWhereTheCodePageHoldsIt) {
   } rows[] = {
       {1252, L"C:\\Brisvale", true},
       {1252, L"C:\\Caf\u00e9", true},
-      {1252, L"C:\\Brisvale \u03a9\u03b1", false},           // Ωα: best fit "Oa"
-      {1252, L"C:\\\u30a2\u30d7\u30ea\u8868", false},       // アプリ表: "????"
+      {1252, L"C:\\Brisvale \u03a9\u03b1", false},                                  // Ωα: best fit "Oa"
+      {1252, L"C:\\\u30a2\u30d7\u30ea\u8868", false},                               // アプリ表: "????"
       {1251, L"C:\\\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b", true},  // Программы
       {1251, L"C:\\Brisvale \u03a9\u03b1", false},
-      {932, L"C:\\\u30a2\u30d7\u30ea\u8868", true},         // its last byte 0x5C
-      {932, L"C:\\\u30bd\u30d5\u30c8\\Brisvale", true},    // ソフト
-      {932, L"C:\\Brisvale \u03a9\u03b1", true},               // Greek is in 932
+      {932, L"C:\\\u30a2\u30d7\u30ea\u8868", true},      // its last byte 0x5C
+      {932, L"C:\\\u30bd\u30d5\u30c8\\Brisvale", true},  // ソフト
+      {932, L"C:\\Brisvale \u03a9\u03b1", true},         // Greek is in 932
       {932, L"C:\\Caf\u00e9", false},
       {CP_UTF8, L"C:\\Brisvale \u03a9\u03b1", true},
       {1252, L"", true},
@@ -668,9 +674,9 @@ TEST(TextColors, ContrastRatiosAreWcags) {
     double ratio;
   };
   const Case cases[] = {
-      {RGB(0, 0, 0), RGB(255, 255, 255), 21.0},    {RGB(255, 255, 255), RGB(0, 0, 0), 21.0},
-      {RGB(0, 0, 255), RGB(0, 0, 0), 2.44},        {RGB(255, 0, 0), RGB(255, 255, 255), 4.00},
-      {RGB(255, 0, 0), RGB(0, 0, 0), 5.25},        {RGB(0, 0, 255), RGB(245, 245, 245), 7.88},
+      {RGB(0, 0, 0), RGB(255, 255, 255), 21.0},       {RGB(255, 255, 255), RGB(0, 0, 0), 21.0},
+      {RGB(0, 0, 255), RGB(0, 0, 0), 2.44},           {RGB(255, 0, 0), RGB(255, 255, 255), 4.00},
+      {RGB(255, 0, 0), RGB(0, 0, 0), 5.25},           {RGB(0, 0, 255), RGB(245, 245, 245), 7.88},
       {RGB(119, 119, 119), RGB(255, 255, 255), 4.48}, {RGB(128, 128, 128), RGB(128, 128, 128), 1.0},
   };
   for (const Case& c : cases) EXPECT_NEAR(fw::ContrastRatio(c.a, c.b), c.ratio, 0.005) << std::hex << c.a << " " << c.b;
@@ -687,7 +693,7 @@ TEST(TextColors, LuminanceIsWcagsForEveryLevel) {
 
 // 18 points, or 14 bold: at 96 pixels per inch 24 pixels, or 18.67 bold.
 TEST(TextColors, LargeTextIsEighteenPointsOrFourteenBold) {
-  EXPECT_TRUE(fw::IsLargeText(19, true));   // "Warning!"
+  EXPECT_TRUE(fw::IsLargeText(19, true));  // "Warning!"
   EXPECT_FALSE(fw::IsLargeText(18, true));
   EXPECT_FALSE(fw::IsLargeText(12, true));  // "Installation aborted!!!"
   EXPECT_TRUE(fw::IsLargeText(24, false));

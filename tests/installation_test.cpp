@@ -186,11 +186,8 @@ TEST_F(InstallationTest, TheVersionGateLetsInOnly153AndLater) {
     std::optional<int> minor;
     bool installs;
   } cases[] = {
-      {1, 52, false},
-      {1, 53, true},
-      {2, 0, true},
-      {1, std::nullopt, false},  // "VersionLo" absent: both count as 0
-      {-1, 99, false},           // compared as a signed number
+      {1, 52, false},  {1, 53, true}, {2, 0, true}, {1, std::nullopt, false},  // "VersionLo" absent: both count as 0
+      {-1, 99, false},                                                         // compared as a signed number
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.major.value_or(-100)) + "." + std::to_string(c.minor.value_or(-100)));

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "launch/exit_codes.h"
 #include "framework/handles.h"
+#include "launch/exit_codes.h"
 #include "launch/handshake.h"
 #include "launch/relaunch.h"
 #include "tests/support/installer_process.h"
@@ -81,8 +81,8 @@ TEST(LastResort, MemoryRunningOutIsShownThenEndsWith7) {
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION started{};
   std::string command = "\"" + exe + "\"";
-  ASSERT_TRUE(::CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &started));
+  ASSERT_TRUE(
+      ::CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started));
   fw::UniqueHandle process(started.hProcess);
   fw::UniqueHandle thread(started.hThread);
   HWND box = WaitForMessageBox(started.dwProcessId, kExitWaitMs);
@@ -181,8 +181,8 @@ TEST(HandshakeDecisions, TheTrailingBackslashIsFoundByCharactersOfTheCodePage) {
     bool endsInBackslash;
   } rows[] = {
       {932, "C:\\\x83\x41\x83\x76\x83\x8A\x95\x5C", false},  // C:\アプリ表
-      {932, "C:\\\x83\x5C\x83\x74\x83\x67", false},            // C:\ソフト
-      {932, "C:\\\x94\x5C\\", true},                           // C:\能 and a backslash
+      {932, "C:\\\x83\x5C\x83\x74\x83\x67", false},          // C:\ソフト
+      {932, "C:\\\x94\x5C\\", true},                         // C:\能 and a backslash
       {932, "C:\\", true},
       {1251, "C:\\\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB", false},  // C:\Программы
       {1251, "C:\\\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB\\", true},

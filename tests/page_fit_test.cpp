@@ -27,9 +27,12 @@ enum class HostState { kMissing, kTooOld, kReady };
 
 const char* Name(HostState state) {
   switch (state) {
-    case HostState::kMissing: return "MissingHost";
-    case HostState::kTooOld: return "Host152";
-    case HostState::kReady: return "Host160";
+    case HostState::kMissing:
+      return "MissingHost";
+    case HostState::kTooOld:
+      return "Host152";
+    case HostState::kReady:
+      return "Host160";
   }
   return "";
 }
@@ -87,12 +90,12 @@ TEST_P(EveryPageFitsTest, TheTextIsWholeAndTheControlsInsideAndApart) {
   EXPECT_EQ(wizard.WaitForQuietExit(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, EveryPageFitsTest,
-    ::testing::Combine(::testing::Values(HostState::kMissing, HostState::kTooOld, HostState::kReady),
-                       ::testing::Values(96, 120, 144, 168, 192, 240)),
-    [](const ::testing::TestParamInfo<std::tuple<HostState, int>>& info) {
-      return std::string(Name(std::get<0>(info.param))) + ResolutionName(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Pages, EveryPageFitsTest,
+                         ::testing::Combine(::testing::Values(HostState::kMissing, HostState::kTooOld,
+                                                              HostState::kReady),
+                                            ::testing::Values(96, 120, 144, 168, 192, 240)),
+                         [](const ::testing::TestParamInfo<std::tuple<HostState, int>>& info) {
+                           return std::string(Name(std::get<0>(info.param))) + ResolutionName(std::get<1>(info.param));
+                         });
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST(TemporaryName, ADoubleByteLastCharacterGivesWayWhole) {
     const char* temporary;
   } rows[] = {
       {932, "C:\\Host\\\x83\x5C\x83\x74\x83\x67", "C:\\Host\\\x83\x5C\x83\x74~"},  // ソフト
-      {932, "C:\\Host\\\x95\x5C", "C:\\Host\\~"},                                      // 表
+      {932, "C:\\Host\\\x95\x5C", "C:\\Host\\~"},                                  // 表
       {932, "C:\\Host\\\x95\x5C\\", "C:\\Host\\\x95\x5C\\~"},
       {1251, "C:\\\xCF\xF0\xEE\\\xF4\xE0\xE9\xEB", "C:\\\xCF\xF0\xEE\\\xF4\xE0\xE9~"},
       {1252, "C:\\Host\\\x95\x5C", "C:\\Host\\\x95\x5C~"},
@@ -72,9 +72,9 @@ TEST(PayloadCopy, FilesLeftAtTheTemporaryNamesAreReplacedAndRemoved) {
     int leftovers;  // at the first this many names
     bool earlier;
   };
-  for (const Row& r : {Row{"at the first two names", 2, false}, Row{"at the first two, over an earlier plug-in", 2, true},
-                       Row{"at all but the last", kTemporaryNames - 1, false},
-                       Row{"at the spares only", -2, false}}) {
+  for (const Row& r :
+       {Row{"at the first two names", 2, false}, Row{"at the first two, over an earlier plug-in", 2, true},
+        Row{"at all but the last", kTemporaryNames - 1, false}, Row{"at the spares only", -2, false}}) {
     SCOPED_TRACE(r.name);
     ScratchFolder folder;
     const std::string target = folder.Path() + kPlugin;
@@ -219,8 +219,7 @@ TEST(PayloadCopy, OthersMayOnlyReadTheFileBeingWrittenAndNotRenameTheFolder) {
     return errorOf(file.IsValid());
   };
   const Row rows[] = {
-      {"read the file", [&](const std::string& folder) { return openTemporary(folder, GENERIC_READ); },
-       ERROR_SUCCESS},
+      {"read the file", [&](const std::string& folder) { return openTemporary(folder, GENERIC_READ); }, ERROR_SUCCESS},
       {"write the file", [&](const std::string& folder) { return openTemporary(folder, GENERIC_WRITE); },
        ERROR_SHARING_VIOLATION},
       {"rename the file away",

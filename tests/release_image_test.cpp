@@ -7,8 +7,8 @@
 #include <imagehlp.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cctype>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -191,11 +191,10 @@ TEST(ReleaseImage, CarriesNoUnwindTablesBeyondTheCStartUps) {
 // and ntdll). comctl32 is not one, but the manifest's dependency on common
 // controls 6 sends it to the side-by-side store.
 const std::set<std::string> kKnownDlls = {
-    "advapi32.dll", "clbcatq.dll", "combase.dll",  "comdlg32.dll", "coml2.dll",    "gdi32.dll",
-    "gdiplus.dll",  "imagehlp.dll", "imm32.dll",   "kernel32.dll", "msctf.dll",    "msvcrt.dll",
-    "normaliz.dll", "nsi.dll",      "ole32.dll",   "oleaut32.dll", "psapi.dll",    "rpcrt4.dll",
-    "sechost.dll",  "setupapi.dll", "shcore.dll",  "shell32.dll",  "shlwapi.dll",  "user32.dll",
-    "wldap32.dll",  "ws2_32.dll",   "ntdll.dll"};
+    "advapi32.dll", "clbcatq.dll",  "combase.dll",  "comdlg32.dll", "coml2.dll",   "gdi32.dll",    "gdiplus.dll",
+    "imagehlp.dll", "imm32.dll",    "kernel32.dll", "msctf.dll",    "msvcrt.dll",  "normaliz.dll", "nsi.dll",
+    "ole32.dll",    "oleaut32.dll", "psapi.dll",    "rpcrt4.dll",   "sechost.dll", "setupapi.dll", "shcore.dll",
+    "shell32.dll",  "shlwapi.dll",  "user32.dll",   "wldap32.dll",  "ws2_32.dll",  "ntdll.dll"};
 
 TEST(ReleaseImage, ImportsOnlyKnownDllsAndCommonControlsThroughTheManifest) {
   for (const std::string& exe : {ReleaseExePath(), SetupExePath(), LargeSetupExePath()}) {
@@ -285,11 +284,13 @@ TEST(ReleaseImage, CarriesItsVersionInformation) {
   EXPECT_EQ(fixed.dwProductVersionMS, MAKELONG(5, 1));
   EXPECT_EQ(fixed.dwProductVersionLS, 0u);
   EXPECT_EQ(fixed.dwFileType, static_cast<DWORD>(VFT_APP));
-  const std::pair<const char*, const char*> strings[] = {
-      {"CompanyName", "Quillmere"},           {"FileDescription", "Kelvara V1.5 Setup"},
-      {"FileVersion", "1.5.0.0"},             {"ProductName", "Kelvara V1.5"},
-      {"ProductVersion", "1.5.0.0"},          {"OriginalFilename", "KelvaraSetup.exe"},
-      {"LegalCopyright", "Copyright (C) 2026 Quillmere"}};
+  const std::pair<const char*, const char*> strings[] = {{"CompanyName", "Quillmere"},
+                                                         {"FileDescription", "Kelvara V1.5 Setup"},
+                                                         {"FileVersion", "1.5.0.0"},
+                                                         {"ProductName", "Kelvara V1.5"},
+                                                         {"ProductVersion", "1.5.0.0"},
+                                                         {"OriginalFilename", "KelvaraSetup.exe"},
+                                                         {"LegalCopyright", "Copyright (C) 2026 Quillmere"}};
   for (const auto& [name, expected] : strings) EXPECT_EQ(info.String(name), expected) << name;
 }
 

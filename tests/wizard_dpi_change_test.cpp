@@ -6,13 +6,13 @@
 
 #include "framework/application.h"
 #include "resources/install_form_ids.h"
-#include "wizard/mainpas.h"
-#include "wizard/page_texts.h"
 #include "tests/support/machine_state.h"
 #include "tests/support/page_fit.h"
 #include "tests/support/painted_text.h"
 #include "tests/support/windows_under_test.h"
 #include "tests/support/wizard_layout.h"
+#include "wizard/mainpas.h"
+#include "wizard/page_texts.h"
 
 using namespace testing_support;
 
@@ -42,8 +42,7 @@ RECT SuggestedRect(HWND window, int pixelsPerInch) {
 
 void MoveToMonitorOf(HWND window, int pixelsPerInch) {
   RECT suggested = SuggestedRect(window, pixelsPerInch);
-  ::SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(pixelsPerInch, pixelsPerInch),
-                 reinterpret_cast<LPARAM>(&suggested));
+  ::SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(pixelsPerInch, pixelsPerInch), reinterpret_cast<LPARAM>(&suggested));
 }
 
 bool ShowsWelcomeTextAt(HWND wizard, int pixelsPerInch) {

@@ -4,11 +4,11 @@
 #include "framework/handles.h"
 #include "launch/exit_codes.h"
 #include "resources/install_form_ids.h"
-#include "wizard/page_texts.h"
 #include "tests/support/installer_process.h"
 #include "tests/support/painted_text.h"
 #include "tests/support/windows_under_test.h"
 #include "tests/support/wizard_layout.h"
+#include "wizard/page_texts.h"
 
 using namespace testing_support;
 
@@ -107,8 +107,7 @@ TEST_F(WizardWindowTest, LaterControlsLieOverEarlierOnes) {
     return result;
   };
   EXPECT_EQ(ids(ChildrenTopDown(wizard_)), (std::vector<int>{kIdBtnCancel, kIdBtnNext, kIdPnlMain}));
-  EXPECT_EQ(ids(ChildrenTopDown(Control(kIdPnlMain))),
-            (std::vector<int>{kIdPnlProgress, kIdImgLabel, kIdLblCaption}));
+  EXPECT_EQ(ids(ChildrenTopDown(Control(kIdPnlMain))), (std::vector<int>{kIdPnlProgress, kIdImgLabel, kIdLblCaption}));
   EXPECT_EQ(ids(ChildrenTopDown(Control(kIdPnlProgress))),
             (std::vector<int>{kIdBtnHomePage, kIdBtnDownLoad, kIdGbxProgress, kIdLabel3, kIdLabel2, kIdPb}));
 }

@@ -73,7 +73,8 @@ fw::String FileInUseQuestion(const char* file, const fw::TStringList& programs) 
   } else {
     text += ".";
   }
-  return text + "\r\n\r\nPlease close " + close + ", then click Retry to continue or Cancel to quit from Setup program.";
+  return text + "\r\n\r\nPlease close " + close +
+         ", then click Retry to continue or Cancel to quit from Setup program.";
 }
 
 fw::TStringList ProgramsUsingFile(const char* file) {

@@ -13,7 +13,7 @@ constexpr int kLongestPath = HeldFolder::kLongestPath;
 // (S-1-5-80-956008885-3425870976-2464631224-331299290-2287434281).
 constexpr DWORD kAdministrators[] = {0x00000201, 0x05000000, 32, 544};
 constexpr DWORD kSystem[] = {0x00000101, 0x05000000, 18};
-constexpr DWORD kTrustedInstaller[] = {0x00000601, 0x05000000, 80,         956008885u,
+constexpr DWORD kTrustedInstaller[] = {0x00000601,  0x05000000,  80,         956008885u,
                                        3425870976u, 2464631224u, 331299290u, 2287434281u};
 
 bool IsSid(PSID sid, const DWORD* known) { return ::EqualSid(sid, const_cast<DWORD*>(known)) != FALSE; }
@@ -21,9 +21,8 @@ bool IsSid(PSID sid, const DWORD* known) { return ::EqualSid(sid, const_cast<DWO
 // The owner of the link at `path` itself, not of what it leads to, accepted
 // or not; false when it cannot be read.
 bool LinkOwnedByAnAdministrator(const wchar_t* path) {
-  fw::UniqueFile link(::CreateFileW(path, READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                    nullptr));
+  fw::UniqueFile link(::CreateFileW(path, READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (!link || ::GetSecurityInfo(link.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
@@ -78,8 +77,7 @@ bool ReachedThroughOthersLink(const HeldFolder& folder, const fw::String& regist
   }
   // The links looked at lead to the folder held: none was put in place of
   // another between the opening and the look.
-  fw::UniqueFile again(::CreateFileW(path, FILE_READ_ATTRIBUTES,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  fw::UniqueFile again(::CreateFileW(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   return !again || !SameFile(again.Get(), folder.Get());
 }

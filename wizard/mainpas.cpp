@@ -116,7 +116,7 @@ void TfrmInstall::FitToPageText() {
   pnlProgress->PlaceAsDesigned(0, growth);
   pnlMain->PlaceAsDesigned(0, growth);
   for (fw::TControl* below : std::initializer_list<fw::TControl*>{gbxProgress.get(), btnDownLoad.get(),
-                                                                   btnHomePage.get(), btnNext.get(), btnCancel.get()})
+                                                                  btnHomePage.get(), btnNext.get(), btnCancel.get()})
     below->PlaceAsDesigned(growth, 0);
   SetClientHeightAsDesigned(growth);
 }

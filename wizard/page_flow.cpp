@@ -143,8 +143,7 @@ bool TfrmInstall::WorkerFileInUse(TOperations* /*Sender*/, const fw::String& Fil
   // Asked while the copy stops (the user has chosen to quit): nothing to ask.
   if (Worker->Terminated() || CloseWhenCopyEnds) return false;
   const fw::String question = FileInUseQuestion(File.c_str(), ProgramsUsingFile(File.c_str()));
-  if (fw::Application.MessageBox(question.c_str(), fw::Application.Title(), MB_RETRYCANCEL | MB_ICONWARNING) ==
-      IDRETRY)
+  if (fw::Application.MessageBox(question.c_str(), fw::Application.Title(), MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY)
     return !CloseWhenCopyEnds;
   // Cancel ends as the close question's Yes does: the worker stops, leaving
   // the earlier plug-in as it was, and the window closes.

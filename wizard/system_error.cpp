@@ -11,8 +11,8 @@ constexpr DWORD kBufferLength = 1024;
 fw::String ShowSystemError(bool show, DWORD code, const char* caption, const char* prefix) {
   char buffer[kBufferLength + 1] = {};
   // Inserts are left as they stand: there are no arguments to put in them.
-  ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buffer,
-                   kBufferLength, nullptr);
+  ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buffer, kBufferLength,
+                   nullptr);
   fw::String text(buffer, ::strnlen(buffer, kBufferLength));
   if (show) {
     fw::String shown = *prefix ? prefix + ("\r\n" + text) : text;

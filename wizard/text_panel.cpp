@@ -11,8 +11,8 @@ constexpr int kLineSpacing = 5;
 
 class JustifiedBreaker {
  public:
-  JustifiedBreaker(fw::FunctionRef<int(const fw::String&)> width, int margin, int limit,
-                   int space, int lineHeight, int top)
+  JustifiedBreaker(fw::FunctionRef<int(const fw::String&)> width, int margin, int limit, int space, int lineHeight,
+                   int top)
       : width_(width), margin_(margin), limit_(limit), space_(space), lineHeight_(lineHeight), y_(top) {
     StartEmptyLine();
   }
@@ -102,9 +102,8 @@ PanelMetrics PanelMetricsFor(int tag, int pixelsPerInch) {
           fw::ScaleForDpi(kLineSpacing, pixelsPerInch), fw::ScaleForDpi(tag, pixelsPerInch)};
 }
 
-fw::List<TextPiece> BreakJustified(const fw::String& text,
-                                      fw::FunctionRef<int(const fw::String&)> width,
-                                      int margin, int limit, int space, int lineHeight, int top) {
+fw::List<TextPiece> BreakJustified(const fw::String& text, fw::FunctionRef<int(const fw::String&)> width, int margin,
+                                   int limit, int space, int lineHeight, int top) {
   return JustifiedBreaker(width, margin, limit, space, lineHeight, top).Break(text);
 }
 

@@ -12,9 +12,7 @@ struct TextPiece {
   fw::String text;
   int x;
   int y;
-  bool operator==(const TextPiece& other) const {
-    return text == other.text && x == other.x && y == other.y;
-  }
+  bool operator==(const TextPiece& other) const { return text == other.text && x == other.x && y == other.y; }
 };
 
 // The panel's fixed distances in pixels at the screen's resolution: they are
@@ -33,9 +31,8 @@ PanelMetrics PanelMetricsFor(int tag, int pixelsPerInch);
 // Blanks separate words one by one, so two blanks make an empty word; a word
 // wider than the limit is never split; a line of fewer than two words is
 // never stretched. Gives the non-empty pieces to draw, in drawing order.
-fw::List<TextPiece> BreakJustified(const fw::String& text,
-                                      fw::FunctionRef<int(const fw::String&)> width,
-                                      int margin, int limit, int space, int lineHeight, int top);
+fw::List<TextPiece> BreakJustified(const fw::String& text, fw::FunctionRef<int(const fw::String&)> width, int margin,
+                                   int limit, int space, int lineHeight, int top);
 
 // Draws `text` on `canvas` for a box `boxWidth` pixels wide, the first line at
 // the height `tag` gives for 96 pixels per inch.

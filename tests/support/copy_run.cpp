@@ -43,8 +43,8 @@ ScratchFolder::ScratchFolder() {
   static std::atomic<int> counter{0};
   char temp[MAX_PATH] = {};
   ::GetTempPathA(MAX_PATH, temp);
-  path_ = std::string(temp) + "kelvara-test-" + std::to_string(::GetCurrentProcessId()) + "-" +
-          std::to_string(counter++);
+  path_ =
+      std::string(temp) + "kelvara-test-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(counter++);
   ::CreateDirectoryA(path_.c_str(), nullptr);
 }
 

@@ -24,8 +24,9 @@ int main() {
       break;
     HMODULE plugin = ::LoadLibraryA(path);
     using NameFn = const char* (*)();
-    auto pluginName = plugin ? reinterpret_cast<NameFn>(reinterpret_cast<void*>(::GetProcAddress(plugin, "KelvaraPluginName")))
-                             : nullptr;
+    auto pluginName =
+        plugin ? reinterpret_cast<NameFn>(reinterpret_cast<void*>(::GetProcAddress(plugin, "KelvaraPluginName")))
+               : nullptr;
     if (type != REG_SZ || !pluginName) {
       std::printf("%s: could not load %s (error %lu)\n", name.c_str(), path, ::GetLastError());
       allLoaded = false;

@@ -111,7 +111,8 @@ HandOverFromFolder StartCopyThatHandsOver(const std::wstring& folder) {
   HandOverFromFolder outcome;
   const std::wstring exe = folder + L"\\KelvaraSetup.exe";
   std::wstring source(MAX_PATH, L'\0');
-  source.resize(static_cast<size_t>(::MultiByteToWideChar(CP_ACP, 0, SetupExePath().c_str(), -1, &source[0], MAX_PATH) - 1));
+  source.resize(
+      static_cast<size_t>(::MultiByteToWideChar(CP_ACP, 0, SetupExePath().c_str(), -1, &source[0], MAX_PATH) - 1));
   if (!::CopyFileW(source.c_str(), exe.c_str(), FALSE)) return outcome;
   LeftoverProbeFolder probe;
   std::wstring commandLine = L"\"" + exe + L"\"";

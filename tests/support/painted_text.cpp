@@ -58,8 +58,7 @@ Pixels CaptureFromScreen(HWND window, bool clientOnly) {
   });
 }
 
-Pixels RenderPageText(const std::string& text, int width, int height, int tag, COLORREF color,
-                      int pixelsPerInch) {
+Pixels RenderPageText(const std::string& text, int width, int height, int tag, COLORREF color, int pixelsPerInch) {
   return DrawOffscreen(width, height, [&](HDC memory, HDC) {
     RECT all{0, 0, width, height};
     ::FillRect(memory, &all, ::GetSysColorBrush(COLOR_BTNFACE));
@@ -114,7 +113,8 @@ void SaveBitmap(const Pixels& pixels, const std::string& path) {
   file.bfType = 0x4D42;
   file.bfOffBits = sizeof(file) + sizeof(info);
   file.bfSize = file.bfOffBits + dataSize;
-  fw::UniqueFile out(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  fw::UniqueFile out(
+      ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD written = 0;
   ::WriteFile(out.Get(), &file, sizeof(file), &written, nullptr);
   ::WriteFile(out.Get(), &info, sizeof(info), &written, nullptr);

@@ -24,8 +24,7 @@ Pixels CaptureFromScreen(HWND window, bool clientOnly = false);
 // A page text drawn justified on the button face, as the wizard's panel draws
 // it: bold 11-pixel "MS Sans Serif" in `color`, the first line at the tag's
 // height, all scaled from 96 to `pixelsPerInch`.
-Pixels RenderPageText(const std::string& text, int width, int height, int tag, COLORREF color,
-                      int pixelsPerInch = 96);
+Pixels RenderPageText(const std::string& text, int width, int height, int tag, COLORREF color, int pixelsPerInch = 96);
 
 // The rows from `first` on.
 Pixels RowsFrom(const Pixels& pixels, int first);

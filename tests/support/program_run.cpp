@@ -32,8 +32,10 @@ DWORD RunProgram(const std::string& exe, std::string& output) {
   fw::UniqueHandle process(info.hProcess);
   fw::UniqueHandle thread(info.hThread);
   DWORD code = 0xFFFFFFFF;
-  if (::WaitForSingleObject(process.Get(), Patient(20000)) == WAIT_OBJECT_0) ::GetExitCodeProcess(process.Get(), &code);
-  else ::TerminateProcess(process.Get(), code);
+  if (::WaitForSingleObject(process.Get(), Patient(20000)) == WAIT_OBJECT_0)
+    ::GetExitCodeProcess(process.Get(), &code);
+  else
+    ::TerminateProcess(process.Get(), code);
   out.Reset();
   output = ReadWholeFile(outputFile);
   ::DeleteFileA(outputFile.c_str());

@@ -26,8 +26,8 @@ std::string Take(BSTR text) {
   if (!text) return "";
   const int length = static_cast<int>(::SysStringLen(text));
   std::string narrow(static_cast<size_t>(length) * 2 + 1, '\0');
-  narrow.resize(static_cast<size_t>(::WideCharToMultiByte(CP_ACP, 0, text, length, &narrow[0],
-                                                          static_cast<int>(narrow.size()), nullptr, nullptr)));
+  narrow.resize(static_cast<size_t>(
+      ::WideCharToMultiByte(CP_ACP, 0, text, length, &narrow[0], static_cast<int>(narrow.size()), nullptr, nullptr)));
   ::SysFreeString(text);
   return narrow;
 }

@@ -69,7 +69,10 @@ HWND WaitForWizard(DWORD processId) {
     DWORD code = 0;
     bool ended = process && ::GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
     std::fprintf(stderr, "no wizard window of process %lu: %s (exit code %lu, error %lu)\n", processId,
-                 !process ? "not found" : ended ? "it ended" : "it still runs", code, ::GetLastError());
+                 !process ? "not found"
+                 : ended  ? "it ended"
+                          : "it still runs",
+                 code, ::GetLastError());
     if (process) ::CloseHandle(process);
   }
   return wizard;
@@ -98,8 +101,7 @@ std::string WindowText(HWND window) {
   char text[2048] = {};
   DWORD_PTR copied = 0;
   // A window that stopped answering must not stop the test with it.
-  ::SendMessageTimeoutA(window, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000,
-                        &copied);
+  ::SendMessageTimeoutA(window, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &copied);
   return text;
 }
 

@@ -16,8 +16,7 @@ constexpr int kForm = 0;
 
 // The extent of `text` in the font the layout names, as the library draws it
 // at `pixelsPerInch` (framework_test checks which face that is).
-SIZE TextSize(const char* face, int height, bool bold, bool italic, const std::string& text,
-              int pixelsPerInch) {
+SIZE TextSize(const char* face, int height, bool bold, bool italic, const std::string& text, int pixelsPerInch) {
   fw::TFont layoutFont;
   layoutFont.Name = face;
   layoutFont.Height = height;

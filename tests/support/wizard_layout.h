@@ -3,8 +3,8 @@
 // size, and the picture and caption centred together, at a given resolution.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
