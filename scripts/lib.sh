@@ -40,8 +40,14 @@ build_tree() {
 # Starts a virtual X display for Wine's windows and exports DISPLAY; it is
 # stopped when the calling script exits. It is large enough for the whole
 # wizard at 240 pixels per inch (some 1240 by 900 pixels with its frame).
+# KELVARA_DISPLAY names a display to use instead (":7"), one that is already
+# running and at least that large; nothing is started then.
 start_virtual_display() {
   local n
+  if [ -n "${KELVARA_DISPLAY:-}" ]; then
+    export DISPLAY=$KELVARA_DISPLAY
+    return 0
+  fi
   for n in $(seq 91 140); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
   done
@@ -82,9 +88,21 @@ launch_wine_session() {
   WINEDEBUG=-all "$(dirname "$wine")/wineserver" -p </dev/null >/dev/null 2>&1
   WINEDEBUG=-all "$wine" "$1" </dev/null >/dev/null 2>&1 &
   for _ in $(seq 100); do
-    pgrep -f 'explorer.exe /desktop' >/dev/null && break
+    prefix_desktop_running && break
     sleep 0.1
   done
+}
+
+# Whether the desktop of the prefix at $WINEPREFIX is up: its explorer.exe,
+# told from other prefixes' desktops on the machine by its environment.
+prefix_desktop_running() {
+  local pid ours theirs
+  ours=$(realpath -m "${WINEPREFIX:-$HOME/.wine}")
+  for pid in $(pgrep -f 'explorer.exe /desktop'); do
+    theirs=$(tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | sed -n 's/^WINEPREFIX=//p')
+    [ "$(realpath -m "${theirs:-$HOME/.wine}")" = "$ours" ] && return 0
+  done
+  return 1
 }
 
 # Ends the wine64 session in $WINEPREFIX and starts another at a screen
@@ -191,13 +209,16 @@ wine32_loader() {
 # i386 programs are handed to qemu through an entry of the kernel's binfmt_misc.
 # The entry is machine-wide: while it is there, a 64-bit prefix made on this
 # machine runs its 32-bit parts emulated too. So it is made only around the
-# 32-bit stage, and taken away when the script that made it exits.
+# 32-bit stage, and taken away when the script that made it exits. Each run
+# names its entry by its process id, so that runs side by side on one machine
+# never take away each other's; an entry whose run has ended is a leftover.
 binfmt_folder=/proc/sys/fs/binfmt_misc
-binfmt_entry=kelvara-i386
+binfmt_entry=kelvara-i386-$$
 enable_i386_emulation() {
   if ! mountpoint -q "$binfmt_folder"; then
     mount -t binfmt_misc binfmt_misc "$binfmt_folder"
   fi
+  remove_leftover_i386_emulation
   disable_i386_emulation
   on_exit disable_i386_emulation
   local qemu magic mask
@@ -209,11 +230,25 @@ enable_i386_emulation() {
   printf '%s' ":$binfmt_entry:M::$magic:$mask:$qemu:F" >"$binfmt_folder/register"
 }
 
-# Takes the emulation's entry away; also a leftover of a run that was killed.
+# Takes this run's entry away.
 disable_i386_emulation() {
   if [ -e "$binfmt_folder/$binfmt_entry" ]; then
     echo -1 >"$binfmt_folder/$binfmt_entry"
   fi
+}
+
+# Takes away the entries of runs that were killed before they could: those
+# whose process has ended, and the one unnamed entry of earlier versions.
+remove_leftover_i386_emulation() {
+  local entry pid
+  for entry in "$binfmt_folder"/kelvara-i386*; do
+    [ -e "$entry" ] || continue
+    pid=${entry##*/kelvara-i386}
+    pid=${pid#-}
+    if [ -z "$pid" ] || ! kill -0 "$pid" 2>/dev/null; then
+      echo -1 >"$entry"
+    fi
+  done
 }
 
 # The Debian releases the project runs on, by number: this machine's, and the
