@@ -9,6 +9,6 @@ enum class ExitCode : int {
   kAnotherCopyRunning = 4,  // a relaunched copy already runs its wizard
   kMutexFailed = 5,         // the hand-over mutex could not be created
   kWindowFailed = 6,        // the wizard window could not be made
-  kUnexpectedFailure = 7,   // an exception escaped every handler: shown in a last box, or, where none could run, none
+  kUnexpectedFailure = 7,   // memory ran out: "Out of memory." in a last box, then this code at once
   kWizardAlreadyOpen = 8,   // a first launch found a relaunched copy's wizard open and brought it forward
 };
