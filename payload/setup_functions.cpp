@@ -179,7 +179,11 @@ bool TOperations::WriteChunks(HANDLE file, const char* data, DWORD size) {
     remaining -= chunk;
     CopiedBytes += chunk;
     data += chunk;
-    Percent = TotalBytes != 0 ? static_cast<int>(CopiedBytes * 100 / TotalBytes) : 100;
+    // The gauge shows whole percents: a report that leaves them as they are
+    // would cost a round trip to the window and show nothing. 100 always goes.
+    const int percent = TotalBytes != 0 ? static_cast<int>(CopiedBytes * 100 / TotalBytes) : 100;
+    if (percent == Percent && percent != 100) continue;
+    Percent = percent;
     Synchronize([this] { SyncProgress(); });
   }
   return true;

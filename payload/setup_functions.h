@@ -29,7 +29,8 @@ class TOperations : public fw::TThread {
   static constexpr int StatusFailed = 2;
   static constexpr int StatusRunning = 3;
 
-  // Bytes written between two stop checks and two progress reports.
+  // Bytes written between two stop checks. Progress is reported at the start
+  // of each file and after a chunk that changes the whole percent, or ends on 100.
   static constexpr DWORD ChunkSize = 200000;
 
   // Takes its own copy of `FileList`: later changes to the caller's list do

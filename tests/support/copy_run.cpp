@@ -36,6 +36,7 @@ CopyOutcome RunCopy(const std::vector<std::string>& files, const std::string& de
   worker.Resume();
   worker.WaitFor();
   outcome.status = worker.Status;
+  outcome.copiedBytes = worker.CopiedBytes;
   return outcome;
 }
 

@@ -21,6 +21,8 @@ struct CopyOutcome {
   std::vector<ReportedError> errors;
   bool terminationRaised = false;
   int status = -1;
+  // The bytes the worker had written when it ended.
+  int64_t copiedBytes = -1;
 };
 
 // Runs a worker over `files` into `destDir`. With `stopAtPercent` >= 0 the
