@@ -80,8 +80,8 @@ SIZE_T PrivateBytes(HANDLE process) {
 }
 
 struct Samples {
-  std::vector<double> sampleSetupStart, setupStart, bareStart, bareManifestStart, setupCopy, writeLoop, copyFile,
-      memoryGrowth, setupEnd, bareEnd, sampleWelcomeMemory, welcomeMemory;
+  std::vector<double> sampleSetupStart, setupStart, bareStart, bareManifestStart, setupCopy, writeLoop, flushedLoop,
+      copyFile, memoryGrowth, setupEnd, bareEnd, sampleWelcomeMemory, welcomeMemory;
 };
 
 // One installation, timed: Next to the finish page (the copy), the private
@@ -138,8 +138,10 @@ void TimeBareProgram(const std::string& exe, std::vector<double>& starts, std::v
   if (ends) ends->push_back(ended);
 }
 
-// The same bytes written from memory in the setup's chunks, as fast as WriteFile goes.
-void TimeWriteLoop(const std::string& payload, const std::string& target, Samples& s) {
+// The same bytes written from memory in the setup's chunks, as fast as
+// WriteFile goes, into `times`; with `flush`, then flushed to the disk as the
+// setup flushes its file before putting it in place.
+void TimeWriteLoop(const std::string& payload, const std::string& target, bool flush, std::vector<double>& times) {
   fw::UniqueFile in(::CreateFileA(payload.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   DWORD size = ::GetFileSize(in.Get(), nullptr);
   std::vector<char> bytes(size);
@@ -154,8 +156,9 @@ void TimeWriteLoop(const std::string& payload, const std::string& target, Sample
     ::WriteFile(out.Get(), bytes.data() + at, chunk, &written, nullptr);
     at += written;
   }
+  if (flush) ::FlushFileBuffers(out.Get());
   out.Reset();
-  s.writeLoop.push_back(Now() - start);
+  times.push_back(Now() - start);
 }
 
 void TimeCopyFile(const std::string& payload, const std::string& target, Samples& s) {
@@ -218,7 +221,8 @@ int main(int argc, char** argv) {
     TimeSetup(target, s);
     TimeBareProgram(bare, s.bareStart, &s.bareEnd);
     TimeBareProgram(bareManifest, s.bareManifestStart, nullptr);
-    TimeWriteLoop(payload, target, s);
+    TimeWriteLoop(payload, target, false, s.writeLoop);
+    TimeWriteLoop(payload, target, true, s.flushedLoop);
     TimeCopyFile(payload, target, s);
     std::fprintf(stderr, "round %d of %d done\n", round + 1, rounds);
   }
@@ -229,6 +233,7 @@ int main(int argc, char** argv) {
   std::printf("%-34s %10.0f KiB above the sample's\n", "  (128 MiB payload)",
               Median(s.welcomeMemory) - Median(s.sampleWelcomeMemory));
   Row("copy of the payload (Next->Finish)", s.setupCopy, "ms", 1000, "WriteFile loop from memory", s.writeLoop);
+  Row("copy of the payload (Next->Finish)", s.setupCopy, "ms", 1000, "the same loop, then a flush", s.flushedLoop);
   Row("copy of the payload (Next->Finish)", s.setupCopy, "ms", 1000, "CopyFileA", s.copyFile);
   Row("last click to process end", s.setupEnd, "ms", 1000, "bare window program", s.bareEnd);
   std::printf("%-34s %10.0f KiB (private bytes, peak during the copy less before it)\n",

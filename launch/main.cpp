@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "framework/application.h"
+#include "launch/entry.h"
 #include "launch/exit_codes.h"
 #include "launch/relaunch.h"
 #include "wizard/mainpas.h"
@@ -40,7 +41,7 @@ ExitCode RunWizard() {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+int SetupMain() {
   RestrictDllSearchToSystemFolder();
   // Every failure of the probe and the hand-over is an exit code; memory
   // running out ends in the last-resort path (launch/allocation.cpp).

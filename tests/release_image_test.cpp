@@ -86,6 +86,29 @@ class PeImage {
     return names;
   }
 
+  // The functions imported by name from `dll` (in lower case).
+  std::set<std::string> ImportedFunctions(const std::string& dll) const {
+    std::set<std::string> names;
+    const IMAGE_DATA_DIRECTORY imports = DataDirectory(IMAGE_DIRECTORY_ENTRY_IMPORT);
+    if (imports.VirtualAddress == 0) return names;
+    const bool wide = OptionalMagic() == IMAGE_NT_OPTIONAL_HDR64_MAGIC;
+    for (size_t at = ToOffset(imports.VirtualAddress);; at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+      auto descriptor = At<IMAGE_IMPORT_DESCRIPTOR>(at);
+      if (descriptor.Name == 0) break;
+      if (Lower(reinterpret_cast<const char*>(&bytes_.at(ToOffset(descriptor.Name)))) != dll) continue;
+      const DWORD table = descriptor.OriginalFirstThunk != 0 ? descriptor.OriginalFirstThunk : descriptor.FirstThunk;
+      for (size_t thunk = ToOffset(table);; thunk += wide ? 8 : 4) {
+        const ULONGLONG entry = wide ? At<ULONGLONG>(thunk) : At<DWORD>(thunk);
+        if (entry == 0) break;
+        const bool byOrdinal = wide ? (entry & IMAGE_ORDINAL_FLAG64) != 0 : (entry & IMAGE_ORDINAL_FLAG32) != 0;
+        // A name entry: the hint, then the name.
+        if (!byOrdinal)
+          names.insert(reinterpret_cast<const char*>(&bytes_.at(ToOffset(static_cast<DWORD>(entry)) + 2)));
+      }
+    }
+    return names;
+  }
+
  private:
   template <class T>
   T At(size_t offset) const {
@@ -175,13 +198,31 @@ TEST(ReleaseImage, TheStubIsAtMost72KiB) {
   EXPECT_LE(release - payload, 72u * 1024) << "the stub is " << release - payload << " bytes";
 }
 
-// Built without exceptions and unwind tables, the release's unwind section
-// holds only the C start-up's tables (some 2 KB): the setup's own functions
-// have none (they were 11 KB with exceptions).
-TEST(ReleaseImage, CarriesNoUnwindTablesBeyondTheCStartUps) {
+// Built without exceptions and unwind tables, and without the C start-up,
+// the release's unwind section holds only the few tables of libgcc's helpers
+// (132 bytes by GCC 12): the setup's own functions have none (they were 11 KB
+// with exceptions), and the start-up's 2 KB went with it.
+TEST(ReleaseImage, CarriesNoUnwindTablesOfItsOwn) {
   PeImage image(ReadFileHead(ReleaseExePath(), 4096));
   ASSERT_TRUE(image.HasPeSignature());
-  EXPECT_LT(image.SectionSize(".eh_frame"), 4096u);
+  EXPECT_LT(image.SectionSize(".eh_frame"), 512u);
+}
+
+// The setup starts at its own entry point: nothing of the C start-up is
+// linked, so none of the C library's functions that only the start-up and its
+// exit call is imported, and what is imported is what the setup itself calls.
+TEST(ReleaseImage, ImportsNothingOfTheCStartUp) {
+  const std::set<std::string> startUpOnly = {
+      "__getmainargs", "__set_app_type", "__setusermatherr", "__p__acmdln", "__p__commode", "__p__fmode", "__initenv",
+      "_initterm",     "_amsg_exit",     "_cexit",           "_onexit",     "exit",         "abort",      "signal",
+      "_iob",          "fwrite",         "vfprintf",         "calloc"};
+  for (const std::string& exe : {ReleaseExePath(), SetupExePath(), LargeSetupExePath()}) {
+    SCOPED_TRACE(exe);
+    const PeImage image(ReadFileHead(exe, 1 << 20));
+    const std::set<std::string> imported = image.ImportedFunctions("msvcrt.dll");
+    EXPECT_TRUE(imported.count("malloc")) << "the allocation functions take memory from the C library";
+    for (const std::string& name : imported) EXPECT_FALSE(startUpOnly.count(name)) << name;
+  }
 }
 
 // Windows takes a DLL of the import table from the program's own folder first

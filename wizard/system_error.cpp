@@ -1,7 +1,5 @@
 #include "wizard/system_error.h"
 
-#include <cstring>
-
 #include "framework/application.h"
 
 namespace {
@@ -11,9 +9,10 @@ constexpr DWORD kBufferLength = 1024;
 fw::String ShowSystemError(bool show, DWORD code, const char* caption, const char* prefix) {
   char buffer[kBufferLength + 1] = {};
   // Inserts are left as they stand: there are no arguments to put in them.
-  ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buffer, kBufferLength,
-                   nullptr);
-  fw::String text(buffer, ::strnlen(buffer, kBufferLength));
+  // The length of the text it wrote, 0 when it has none for `code`.
+  const DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                        buffer, kBufferLength, nullptr);
+  fw::String text(buffer, length);
   if (show) {
     fw::String shown = *prefix ? prefix + ("\r\n" + text) : text;
     fw::Application.MessageBox(shown.c_str(), caption, MB_OK | MB_ICONWARNING);
