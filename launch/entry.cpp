@@ -9,8 +9,6 @@
 // names it.
 #include <windows.h>
 
-#include <float.h>
-
 #include "launch/entry.h"
 
 extern "C" {
@@ -60,9 +58,11 @@ int atexit(ExitFunction function) {
 }
 
 void WinMainCRTStartup() {
-  // The start-up's state of the floating-point unit (full precision), which
-  // the contrast figures of the colour choice are computed with.
-  _fpreset();
+  // The floating-point unit as the C start-up left it (its reset, which sets
+  // full precision): the contrast figures of the colour choice are computed
+  // in it. The instruction itself, where the C library's reset would link
+  // libmingw32 and its unwind tables.
+  __asm__ volatile("fninit");
   RunConstructors();
   const int code = SetupMain();
   RunExitFunctions();

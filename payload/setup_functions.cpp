@@ -34,6 +34,16 @@ bool IsFileInUseError(DWORD code) {
   return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION || code == ERROR_USER_MAPPED_FILE;
 }
 
+int WholePercent(int64_t part, int64_t whole) {
+  if (whole <= 0) return 100;
+  // The largest percent p with p * whole <= part * 100, which is the quotient
+  // rounded down: found by multiplying, since a 64-bit division in 32-bit
+  // code is a helper of the compiler's library, with unwind tables of its own.
+  int percent = 0;
+  while (percent < 100 && (percent + 1) * whole <= part * 100) ++percent;
+  return percent;
+}
+
 int64_t GetResourceSize(const fw::String& name) {
   HMODULE self = ::GetModuleHandleA(nullptr);
   HRSRC found = ::FindResourceA(self, name.c_str(), MAKEINTRESOURCEA(10));
@@ -181,7 +191,7 @@ bool TOperations::WriteChunks(HANDLE file, const char* data, DWORD size) {
     data += chunk;
     // The gauge shows whole percents: a report that leaves them as they are
     // would cost a round trip to the window and show nothing. 100 always goes.
-    const int percent = TotalBytes != 0 ? static_cast<int>(CopiedBytes * 100 / TotalBytes) : 100;
+    const int percent = WholePercent(CopiedBytes, TotalBytes);
     if (percent == Percent && percent != 100) continue;
     Percent = percent;
     Synchronize([this] { SyncProgress(); });

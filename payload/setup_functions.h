@@ -18,6 +18,10 @@
 // Size of the raw-data resource `name` of this executable, 0 when there is none.
 int64_t GetResourceSize(const fw::String& name);
 
+// `part` of `whole` in whole percents, rounded down and at most 100; 100 when
+// `whole` is 0 (nothing to copy is all copied).
+int WholePercent(int64_t part, int64_t whole);
+
 // Whether `code` says that another program has the file open without sharing,
 // locked, or mapped (as a host holds a plug-in it has loaded).
 bool IsFileInUseError(DWORD code);

@@ -91,6 +91,20 @@ TEST(PayloadCopy, FilesLeftAtTheTemporaryNamesAreReplacedAndRemoved) {
   }
 }
 
+// What the gauge shows: the quotient rounded down, also where the product
+// with 100 needs more than 32 bits.
+TEST(PayloadCopy, TheWholePercentIsRoundedDown) {
+  struct Row {
+    int64_t part, whole;
+    int percent;
+  };
+  for (const Row& r : {Row{0, 521728, 0}, Row{200000, 521728, 38}, Row{400000, 521728, 76}, Row{521727, 521728, 99},
+                       Row{521728, 521728, 100}, Row{1, 3, 33}, Row{2, 3, 66}, Row{4294967295, 4294967296, 99},
+                       Row{42949673, 4294967296, 1}, Row{42949672, 4294967296, 0}, Row{5, 0, 100}, Row{0, 0, 100}}) {
+    EXPECT_EQ(WholePercent(r.part, r.whole), r.percent) << r.part << " of " << r.whole;
+  }
+}
+
 TEST(PayloadCopy, WritesThePayloadInChunksReportingTheWholeSetsPercentage) {
   ASSERT_EQ(OwnPayload().size(), static_cast<size_t>(PAYLOAD_SIZE));
   ScratchFolder folder;

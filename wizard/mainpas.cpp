@@ -45,35 +45,85 @@ TfrmInstall::TfrmInstall() : fw::TForm(SETUP_WIZARD_CLASS, FormArgs(), IDI_SETUP
 }
 
 namespace {
-// Makes the control `made` of `args`; what its window's making failed with.
-template <class Control, class... Args>
-fw::Failure Make(std::unique_ptr<Control>& made, Args&&... args) {
-  made = std::make_unique<Control>(std::forward<Args>(args)...);
-  return made->CreationFailure();
+
+enum class ControlKind : unsigned char { kPanel, kLabel, kImage, kPaintBox, kGroupBox, kGauge, kButton };
+
+// One control of the form description: what it is, which control holds it
+// (an earlier row, or the window) and its description.
+struct ControlRow {
+  ControlKind kind;
+  signed char parent;
+  fw::TControlArgs InstallFormDescription::* args;
+};
+
+constexpr signed char kWindow = -1;
+using D = InstallFormDescription;
+// Within each parent, made (and so stacked) in this order. The labels size
+// themselves to their captions, the warning labels too, so that a wider
+// substitute font does not cut them off.
+constexpr ControlRow kControlRows[] = {
+    {ControlKind::kPanel, kWindow, &D::PnlMain},     // 0
+    {ControlKind::kLabel, 0, &D::LblCaption},        // 1
+    {ControlKind::kImage, 0, &D::ImgLabel},          // 2
+    {ControlKind::kPanel, 0, &D::PnlProgress},       // 3
+    {ControlKind::kPaintBox, 3, &D::Pb},             // 4
+    {ControlKind::kLabel, 3, &D::Label2},            // 5
+    {ControlKind::kLabel, 3, &D::Label3},            // 6
+    {ControlKind::kGroupBox, 3, &D::GbxProgress},    // 7
+    {ControlKind::kGauge, 7, &D::GProgress},         // 8
+    {ControlKind::kButton, 3, &D::BtnDownLoad},      // 9
+    {ControlKind::kButton, 3, &D::BtnHomePage},      // 10
+    {ControlKind::kButton, kWindow, &D::BtnNext},    // 11
+    {ControlKind::kButton, kWindow, &D::BtnCancel},  // 12
+};
+
+fw::TControl* NewControl(ControlKind kind, fw::TControl* parent, const fw::TControlArgs& args) {
+  switch (kind) {
+    case ControlKind::kPanel:
+      return new fw::TPanel(parent, args);
+    case ControlKind::kLabel:
+      return new fw::TLabel(parent, args, true);
+    case ControlKind::kImage:
+      return new fw::TImage(parent, args, IDI_SETUP_PICTURE);
+    case ControlKind::kPaintBox:
+      return new fw::TPaintBox(parent, args);
+    case ControlKind::kGroupBox:
+      return new fw::TGroupBox(parent, args);
+    case ControlKind::kGauge:
+      return new fw::TGauge(parent, args);
+    case ControlKind::kButton:
+      break;
+  }
+  return new fw::TButton(parent, args);
 }
+
 }  // namespace
 
 fw::Failure TfrmInstall::CreateControls() {
+  static_assert(sizeof(kControlRows) / sizeof(kControlRows[0]) == sizeof(controls_) / sizeof(controls_[0]));
   const InstallFormDescription& d = LoadInstallForm();
-  // Within each parent, created (and so stacked) in the order of the description.
-  fw::Failure failure = Make(pnlMain, this, d.PnlMain);
-  if (!failure) failure = Make(lblCaption, pnlMain.get(), d.LblCaption, true);
-  if (!failure) failure = Make(imgLabel, pnlMain.get(), d.ImgLabel, IDI_SETUP_PICTURE);
-  if (!failure) failure = Make(pnlProgress, pnlMain.get(), d.PnlProgress);
-  if (!failure) failure = Make(pb, pnlProgress.get(), d.Pb);
-  if (failure) return failure;
+  for (int i = 0; i < static_cast<int>(sizeof(controls_) / sizeof(controls_[0])); ++i) {
+    const ControlRow& row = kControlRows[i];
+    fw::TControl* parent = row.parent == kWindow ? static_cast<fw::TControl*>(this) : controls_[row.parent].get();
+    controls_[i].reset(NewControl(row.kind, parent, d.*row.args));
+    if (const fw::Failure& failure = controls_[i]->CreationFailure()) return failure;
+  }
+  auto at = [this](int row) { return controls_[row].get(); };
+  pnlMain = static_cast<fw::TPanel*>(at(0));
+  lblCaption = static_cast<fw::TLabel*>(at(1));
+  imgLabel = static_cast<fw::TImage*>(at(2));
+  pnlProgress = static_cast<fw::TPanel*>(at(3));
+  pb = static_cast<fw::TPaintBox*>(at(4));
+  Label2 = static_cast<fw::TLabel*>(at(5));
+  Label3 = static_cast<fw::TLabel*>(at(6));
+  gbxProgress = static_cast<fw::TGroupBox*>(at(7));
+  gProgress = static_cast<fw::TGauge*>(at(8));
+  btnDownLoad = static_cast<fw::TButton*>(at(9));
+  btnHomePage = static_cast<fw::TButton*>(at(10));
+  btnNext = static_cast<fw::TButton*>(at(11));
+  btnCancel = static_cast<fw::TButton*>(at(12));
   pb->Tag = d.PbTag;
-  // The warning labels size themselves to their captions too, so that a
-  // wider substitute font does not cut them off.
-  failure = Make(Label2, pnlProgress.get(), d.Label2, true);
-  if (!failure) failure = Make(Label3, pnlProgress.get(), d.Label3, true);
-  if (!failure) failure = Make(gbxProgress, pnlProgress.get(), d.GbxProgress);
-  if (!failure) failure = Make(gProgress, gbxProgress.get(), d.GProgress);
-  if (!failure) failure = Make(btnDownLoad, pnlProgress.get(), d.BtnDownLoad);
-  if (!failure) failure = Make(btnHomePage, pnlProgress.get(), d.BtnHomePage);
-  if (!failure) failure = Make(btnNext, this, d.BtnNext);
-  if (!failure) failure = Make(btnCancel, this, d.BtnCancel);
-  return failure;
+  return fw::Failure();
 }
 
 void TfrmInstall::ConnectEvents() {
@@ -115,8 +165,8 @@ void TfrmInstall::FitToPageText() {
   pb->PlaceAsDesigned(0, growth);
   pnlProgress->PlaceAsDesigned(0, growth);
   pnlMain->PlaceAsDesigned(0, growth);
-  for (fw::TControl* below : std::initializer_list<fw::TControl*>{gbxProgress.get(), btnDownLoad.get(),
-                                                                  btnHomePage.get(), btnNext.get(), btnCancel.get()})
+  for (fw::TControl* below :
+       std::initializer_list<fw::TControl*>{gbxProgress, btnDownLoad, btnHomePage, btnNext, btnCancel})
     below->PlaceAsDesigned(growth, 0);
   SetClientHeightAsDesigned(growth);
 }

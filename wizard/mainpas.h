@@ -17,20 +17,21 @@ class TfrmInstall : public fw::TForm {
   // tells which of them could not be made; the window is then not to be used.
   TfrmInstall();
 
-  // The controls, in the order the form declares them.
-  std::unique_ptr<fw::TPanel> pnlMain;
-  std::unique_ptr<fw::TButton> btnNext;
-  std::unique_ptr<fw::TButton> btnCancel;
-  std::unique_ptr<fw::TLabel> lblCaption;
-  std::unique_ptr<fw::TImage> imgLabel;
-  std::unique_ptr<fw::TPanel> pnlProgress;
-  std::unique_ptr<fw::TGroupBox> gbxProgress;
-  std::unique_ptr<fw::TGauge> gProgress;
-  std::unique_ptr<fw::TPaintBox> pb;
-  std::unique_ptr<fw::TButton> btnDownLoad;
-  std::unique_ptr<fw::TButton> btnHomePage;
-  std::unique_ptr<fw::TLabel> Label2;
-  std::unique_ptr<fw::TLabel> Label3;
+  // The controls, in the order the form declares them; the window owns them
+  // (controls_), and they live as long as it does.
+  fw::TPanel* pnlMain = nullptr;
+  fw::TButton* btnNext = nullptr;
+  fw::TButton* btnCancel = nullptr;
+  fw::TLabel* lblCaption = nullptr;
+  fw::TImage* imgLabel = nullptr;
+  fw::TPanel* pnlProgress = nullptr;
+  fw::TGroupBox* gbxProgress = nullptr;
+  fw::TGauge* gProgress = nullptr;
+  fw::TPaintBox* pb = nullptr;
+  fw::TButton* btnDownLoad = nullptr;
+  fw::TButton* btnHomePage = nullptr;
+  fw::TLabel* Label2 = nullptr;
+  fw::TLabel* Label3 = nullptr;
 
   void btnCancelClick();
   fw::Failure FormCreate();
@@ -78,6 +79,9 @@ class TfrmInstall : public fw::TForm {
   // worker has ended, and false tells that it may not close yet.
   bool StopCopy();
 
+  // Every control, in the order they are made; a child comes after its
+  // parent, and so goes before it.
+  std::unique_ptr<fw::TControl> controls_[13];
   int Page = 0;
   // Never freed by the program: the process end disposes of it.
   std::unique_ptr<TOperations> Worker;
