@@ -1,11 +1,11 @@
 // Measures the setup against yardsticks, side by side in one run, and prints
 // medians and ratios: bench_driver <rounds> <bare_window.exe>
-// <bare_window_manifest.exe> <payload file> <host folder> <installer with the
-// sample payload>. The setup timed through
-// an installation is the one KELVARA_SETUP_UNDER_TEST names, built with the
+// <bare_window_manifest.exe> <bare_window_controls.exe> <payload file> <host
+// folder> <installer with the sample payload>. The setup timed through an
+// installation is the one KELVARA_SETUP_UNDER_TEST names, built with the
 // payload file as FILE1; the host is registered in this prefix.
 // bench_driver starts <rounds> <bare_window.exe> <bare_window_manifest.exe>
-// <installer> times the starts alone.
+// <bare_window_controls.exe> <installer> times the starts alone.
 #include <windows.h>
 #include <psapi.h>
 
@@ -80,8 +80,8 @@ SIZE_T PrivateBytes(HANDLE process) {
 }
 
 struct Samples {
-  std::vector<double> sampleSetupStart, setupStart, bareStart, bareManifestStart, setupCopy, writeLoop, flushedLoop,
-      copyFile, memoryGrowth, setupEnd, bareEnd, sampleWelcomeMemory, welcomeMemory;
+  std::vector<double> sampleSetupStart, sampleSetupAgain, setupStart, bareStart, bareManifestStart, sameControlsStart,
+      setupCopy, writeLoop, flushedLoop, copyFile, memoryGrowth, setupEnd, bareEnd, sampleWelcomeMemory, welcomeMemory;
 };
 
 // One installation, timed: Next to the finish page (the copy), the private
@@ -173,24 +173,38 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// Our median beside theirs, their ratio, and the median of the rounds' own
+// ratios (each round's pair taken one after the other, so that a change of
+// the machine's load falls on both).
 void Row(const char* what, const std::vector<double>& ours, const char* unit, double scale, const char* against,
          const std::vector<double>& theirs) {
   double a = Median(ours), b = Median(theirs);
-  std::printf("%-34s %10.1f %-3s   %-28s %10.1f %-3s   ratio %6.2f\n", what, a * scale, unit, against, b * scale, unit,
-              b > 0 ? a / b : 0.0);
+  std::vector<double> ratios;
+  for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
+    if (theirs[i] > 0) ratios.push_back(ours[i] / theirs[i]);
+  std::printf("%-34s %10.1f %-3s   %-30s %10.1f %-3s   ratio %6.2f   rounds' median %6.2f\n", what, a * scale, unit,
+              against, b * scale, unit, b > 0 ? a / b : 0.0, ratios.empty() ? 0.0 : Median(ratios));
 }
 
 void PrintStartRows(const Samples& s) {
+  Row("start to visible wizard", s.sampleSetupStart, "ms", 1000, "bare window, same controls", s.sameControlsStart);
   Row("start to visible wizard", s.sampleSetupStart, "ms", 1000, "bare window, same manifest", s.bareManifestStart);
   Row("start to visible wizard", s.sampleSetupStart, "ms", 1000, "bare window program", s.bareStart);
+  Row("  (noise: the same setup again)", s.sampleSetupStart, "ms", 1000, "its second start", s.sampleSetupAgain);
+  Row("  (noise: same controls again)", s.sameControlsStart, "ms", 1000, "same manifest, no controls",
+      s.bareManifestStart);
 }
 
-int TimeStartsOnly(int rounds, const std::string& bare, const std::string& bareManifest, const std::string& setup) {
+int TimeStartsOnly(int rounds, const std::string& bare, const std::string& bareManifest,
+                   const std::string& sameControls, const std::string& setup) {
   Samples s;
+  std::vector<double> memory;
   for (int round = 0; round < rounds; ++round) {
     TimeSetupStart(setup, s.sampleSetupStart, s.sampleWelcomeMemory);
+    TimeBareProgram(sameControls, s.sameControlsStart, nullptr);
     TimeBareProgram(bareManifest, s.bareManifestStart, nullptr);
     TimeBareProgram(bare, s.bareStart, nullptr);
+    TimeSetupStart(setup, s.sampleSetupAgain, memory);
   }
   std::printf("Medians of %d interleaved rounds:\n", rounds);
   PrintStartRows(s);
@@ -200,19 +214,22 @@ int TimeStartsOnly(int rounds, const std::string& bare, const std::string& bareM
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 6 && std::string(argv[1]) == "starts")
-    return TimeStartsOnly(std::atoi(argv[2]), argv[3], argv[4], argv[5]);
-  if (argc != 7) {
+  if (argc == 7 && std::string(argv[1]) == "starts")
+    return TimeStartsOnly(std::atoi(argv[2]), argv[3], argv[4], argv[5], argv[6]);
+  if (argc != 8) {
     std::fprintf(stderr,
-                 "usage: bench_driver <rounds> <bare_window.exe> <bare_window_manifest.exe> <payload file> "
-                 "<host folder> <sample installer>\n"
-                 "       bench_driver starts <rounds> <bare_window.exe> <bare_window_manifest.exe> <installer>\n");
+                 "usage: bench_driver <rounds> <bare_window.exe> <bare_window_manifest.exe> "
+                 "<bare_window_controls.exe> <payload file> <host folder> <sample installer>\n"
+                 "       bench_driver starts <rounds> <bare_window.exe> <bare_window_manifest.exe> "
+                 "<bare_window_controls.exe> <installer>\n");
     return 2;
   }
   const int rounds = std::atoi(argv[1]);
-  const std::string bare = argv[2], bareManifest = argv[3], payload = argv[4], host = argv[5], sample = argv[6];
+  const std::string bare = argv[2], bareManifest = argv[3], sameControls = argv[4], payload = argv[5], host = argv[6],
+                    sample = argv[7];
   const std::string target = host + "\\Kelvmark.plgn";
   Samples s;
+  std::vector<double> secondStartMemory;
   // Interleaved, so that the machine's changing load falls on each side alike.
   for (int round = 0; round < rounds; ++round) {
     // Both starts alike, one after the other, before this round's writes.
@@ -221,6 +238,8 @@ int main(int argc, char** argv) {
     TimeSetup(target, s);
     TimeBareProgram(bare, s.bareStart, &s.bareEnd);
     TimeBareProgram(bareManifest, s.bareManifestStart, nullptr);
+    TimeBareProgram(sameControls, s.sameControlsStart, nullptr);
+    TimeSetupStart(sample, s.sampleSetupAgain, secondStartMemory);
     TimeWriteLoop(payload, target, false, s.writeLoop);
     TimeWriteLoop(payload, target, true, s.flushedLoop);
     TimeCopyFile(payload, target, s);
