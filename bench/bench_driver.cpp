@@ -191,8 +191,7 @@ void PrintStartRows(const Samples& s) {
   Row("start to visible wizard", s.sampleSetupStart, "ms", 1000, "bare window, same manifest", s.bareManifestStart);
   Row("start to visible wizard", s.sampleSetupStart, "ms", 1000, "bare window program", s.bareStart);
   Row("  (noise: the same setup again)", s.sampleSetupStart, "ms", 1000, "its second start", s.sampleSetupAgain);
-  Row("  (noise: same controls again)", s.sameControlsStart, "ms", 1000, "same manifest, no controls",
-      s.bareManifestStart);
+  Row("the controls' own cost", s.sameControlsStart, "ms", 1000, "same manifest, no controls", s.bareManifestStart);
 }
 
 int TimeStartsOnly(int rounds, const std::string& bare, const std::string& bareManifest,
