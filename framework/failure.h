@@ -4,12 +4,10 @@
 // The installer is built without C++ exceptions (-fno-exceptions, and no
 // unwind tables): a thrown exception needs the unwinder, the runtime's
 // personality routine, throw and catch support and a table for every
-// function, some 48 KB of code for the few places that fail. Instead, a function that can fail returns a Failure, which its
-// caller cannot ignore (the type is [[nodiscard]], and the build treats an
-// unused result as an error): it looks at it and returns it in turn, up to
-// the place where the system called into the program (a window procedure,
-// the message loop's keys, a call a worker waits for, a thread's entry, the
-// program's entry), which hands it to the default handler
+// function, some 48 KB of code for the few places that fail. Instead, a function that can fail returns a Failure, which
+// its caller cannot ignore (the type is [[nodiscard]], and the build treats an unused result as an error): it looks at
+// it and returns it in turn, up to the place where the system called into the program (a window procedure, the message
+// loop's keys, a call a worker waits for, a thread's entry, the program's entry), which hands it to the default handler
 // (TApplication::HandleFailure).
 #pragma once
 
