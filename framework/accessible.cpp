@@ -1,6 +1,10 @@
 #include "framework/accessible.h"
 
 #include <oleacc.h>
+#include <oleidl.h>
+#include <servprov.h>
+
+#include <initializer_list>
 
 #include "framework/application.h"
 #include "framework/control.h"
@@ -45,6 +49,11 @@ const AccessibilityLibraries& Libraries() {
   return libraries;
 }
 
+// Interfaces and a service of oleacc's that the headers declare but no import
+// library the setup links defines.
+constexpr GUID kIAccIdentity = {0x7852b78d, 0x1cfd, 0x41c1, {0xa6, 0x15, 0x9c, 0x0c, 0x85, 0x96, 0x0b, 0x5f}};
+constexpr GUID kIsOleaccProxy = {0x902697fa, 0x80e4, 0x4560, {0x80, 0x2a, 0xa1, 0x3f, 0x22, 0xa6, 0x47, 0x09}};
+
 // The object itself rather than a child: readers name it CHILDID_SELF, or
 // leave the variant empty, which oleacc takes as the same.
 bool IsSelf(const VARIANT& child) { return child.vt == VT_EMPTY || (child.vt == VT_I4 && child.lVal == CHILDID_SELF); }
@@ -64,16 +73,34 @@ HRESULT ToBstr(const String& text, BSTR* result) {
 // The client area of one of our windows: the system's standard object for it,
 // with the control's own role, states, name and value. Readers in other
 // processes reach it through COM; their calls come in on the windows' thread.
-class ClientObject final : public IAccessible, public IEnumVARIANT {
+//
+// What ties the object to its window (IOleWindow, its window; IAccIdentity,
+// the window, object and child it stands for; IServiceProvider, which UI
+// Automation's bridge asks whether it wraps oleacc's proxy) is the standard
+// object's answer, offered where the standard object offers it. Each is an
+// interface of this object that passes the calls on, not the standard
+// object's own: asked back for IAccessible, that one would give itself, a
+// bare pane, where this object is the reader's.
+class ClientObject final : public IAccessible,
+                           public IEnumVARIANT,
+                           public IOleWindow,
+                           public IAccIdentity,
+                           public IServiceProvider {
  public:
   explicit ClientObject(HWND window) : window_(window) {}
   ClientObject(const ClientObject&) = delete;
   ClientObject& operator=(const ClientObject&) = delete;
 
-  // Takes the system's object for the window; false when there is none.
+  // Takes the system's object for the window, and what it offers to tie it
+  // to the window; false when there is none.
   bool TakeStandardObject() {
-    return SUCCEEDED(Libraries().createStdAccessibleObject(window_, OBJID_CLIENT, __uuidof(IAccessible),
-                                                           reinterpret_cast<void**>(&standard_)));
+    if (FAILED(Libraries().createStdAccessibleObject(window_, OBJID_CLIENT, __uuidof(IAccessible),
+                                                     reinterpret_cast<void**>(&standard_))))
+      return false;
+    standard_->QueryInterface(__uuidof(IOleWindow), reinterpret_cast<void**>(&standardWindow_));
+    standard_->QueryInterface(kIAccIdentity, reinterpret_cast<void**>(&standardIdentity_));
+    standard_->QueryInterface(__uuidof(IServiceProvider), reinterpret_cast<void**>(&standardServices_));
+    return true;
   }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
@@ -85,6 +112,12 @@ class ClientObject final : public IAccessible, public IEnumVARIANT {
       // Ours, not the system object's: asked back for IAccessible, that one
       // would give itself, not this object.
       *object = static_cast<IEnumVARIANT*>(this);
+    } else if (iid == __uuidof(IOleWindow) && standardWindow_) {
+      *object = static_cast<IOleWindow*>(this);
+    } else if (iid == kIAccIdentity && standardIdentity_) {
+      *object = static_cast<IAccIdentity*>(this);
+    } else if (iid == __uuidof(IServiceProvider) && standardServices_) {
+      *object = static_cast<IServiceProvider*>(this);
     } else {
       *object = nullptr;
       return E_NOINTERFACE;
@@ -181,6 +214,31 @@ class ClientObject final : public IAccessible, public IEnumVARIANT {
     return FAILED(result) ? result : E_FAIL;
   }
 
+  // The window, and the identity of the object and its children, as the
+  // standard object gives them.
+  HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override { return standardWindow_->GetWindow(window); }
+  HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL enter) override {
+    return standardWindow_->ContextSensitiveHelp(enter);
+  }
+  HRESULT STDMETHODCALLTYPE GetIdentityString(DWORD child, BYTE** identity, DWORD* length) override {
+    return standardIdentity_->GetIdentityString(child, identity, length);
+  }
+  // A service whose answer is the object itself (IAccessible, or the sign
+  // that it is oleacc's proxy, which it wraps) is this object; any other is
+  // the standard object's.
+  HRESULT STDMETHODCALLTYPE QueryService(REFGUID service, REFIID iid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (service == __uuidof(IAccessible)) return QueryInterface(iid, object);
+    if (service != kIsOleaccProxy) return standardServices_->QueryService(service, iid, object);
+    IUnknown* standardAnswer = nullptr;
+    const HRESULT offered =
+        standardServices_->QueryService(service, __uuidof(IUnknown), reinterpret_cast<void**>(&standardAnswer));
+    if (FAILED(offered)) return offered;
+    if (standardAnswer) standardAnswer->Release();
+    return QueryInterface(iid, object);
+  }
+
   // Everything else is the system's answer for the window.
   HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override { return standard_->get_accParent(parent); }
   HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override { return standard_->get_accChildCount(count); }
@@ -226,8 +284,9 @@ class ClientObject final : public IAccessible, public IEnumVARIANT {
 
  private:
   ~ClientObject() {
-    if (children_) children_->Release();
-    if (standard_) standard_->Release();
+    for (IUnknown* held :
+         std::initializer_list<IUnknown*>{children_, standardWindow_, standardIdentity_, standardServices_, standard_})
+      if (held) held->Release();
   }
 
   // The system object's list of the children, taken when first asked for.
@@ -250,6 +309,9 @@ class ClientObject final : public IAccessible, public IEnumVARIANT {
   }
   HWND window_;
   IAccessible* standard_ = nullptr;
+  IOleWindow* standardWindow_ = nullptr;
+  IAccIdentity* standardIdentity_ = nullptr;
+  IServiceProvider* standardServices_ = nullptr;
   IEnumVARIANT* children_ = nullptr;
   // How far Next and Skip have gone through children_.
   ULONG position_ = 0;

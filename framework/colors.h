@@ -13,6 +13,10 @@ namespace fw {
 using TColor = DWORD;
 constexpr TColor SystemColor(int index) { return 0x80000000u | static_cast<DWORD>(index); }
 constexpr TColor clWindowText = SystemColor(COLOR_WINDOWTEXT);
+// The colour of text on the button face, the background of every control of
+// this library. A scheme may set it apart from the window text colour (a dark
+// page with light buttons), so text on the face is never in the latter.
+constexpr TColor clBtnText = SystemColor(COLOR_BTNTEXT);
 COLORREF ColorToRGB(TColor color);
 
 // WCAG 2's relative luminance of an sRGB colour, from 0 (black) to 1 (white),

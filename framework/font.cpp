@@ -66,7 +66,7 @@ COLORREF TextColorOnButtonFace(const TFont& font) { return TextColorOnButtonFace
 
 COLORREF TextColorOnButtonFace(const TFont& font, COLORREF design) {
   return ReadableTextColor(design, ::GetSysColor(COLOR_BTNFACE), IsLargeText(font.Height, font.Bold), HighContrastOn(),
-                           ::GetSysColor(COLOR_WINDOWTEXT));
+                           ::GetSysColor(COLOR_BTNTEXT));
 }
 
 UniqueGdiObject CreateGdiFont(const TFont& font, int pixelsPerInch) {

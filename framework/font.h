@@ -18,12 +18,12 @@ struct TFont {
   int Height = 11;
   bool Bold = false;
   bool Italic = false;
-  TColor Color = clWindowText;
+  TColor Color = clBtnText;
 };
 
 // The colour text in `font` is drawn in on the button face, the background of
 // every control of this library: the font's own where it can be read there
-// and high contrast is off, the system's window-text colour otherwise.
+// and high contrast is off, the system's button-text colour otherwise.
 COLORREF TextColorOnButtonFace(const TFont& font);
 // The same for text of `font`'s size drawn in `design` instead of its colour.
 COLORREF TextColorOnButtonFace(const TFont& font, COLORREF design);

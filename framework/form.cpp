@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include <oleacc.h>
 
@@ -13,6 +14,9 @@ namespace {
 
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
+// WM_GETDPISCALEDSIZE, of Windows 10 1703, above the system version the
+// headers are set to.
+constexpr UINT kGetDpiScaledSize = 0x02E4;
 
 // The children of `parent` by their tab order, those of equal order as they were made.
 List<TControl*> ByTabOrder(const TControl& parent) {
@@ -63,37 +67,74 @@ List<TControl*> TabStopsInOrder(const TControl& root) {
   return stops;
 }
 
-TForm::TForm(const char* className, const TControlArgs& args, const char* iconResource) : TControl(nullptr, args) {
-  HINSTANCE instance = ::GetModuleHandleA(nullptr);
-  icon_.Reset(static_cast<HICON>(::LoadImageA(instance, iconResource, IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
-                                              ::GetSystemMetrics(SM_CYICON), 0)));
-  smallIcon_.Reset(static_cast<HICON>(::LoadImageA(instance, iconResource, IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
-                                                   ::GetSystemMetrics(SM_CYSMICON), 0)));
+FrameThickness FormFrameAt(int pixelsPerInch, AdjustWindowRectExForDpiFunction adjust) {
+  return FrameAt(kFormStyle, kFormExStyle, pixelsPerInch, adjust);
+}
+
+RECT CentredIn(const RECT& workArea, int width, int height) {
+  return ResizedAboutCentre(workArea, width, height, workArea);
+}
+
+WPARAM KeyboardCuesShownBy(const MSG& message) {
+  const bool tab = message.message == WM_KEYDOWN && message.wParam == VK_TAB;
+  // Alt itself, any key with Alt held, and F10 come as system keys.
+  const bool alt = message.message == WM_SYSKEYDOWN;
+  return tab || alt ? MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL) : 0;
+}
+
+TForm::TForm(const char* className, const TControlArgs& args, const char* iconResource)
+    : TControl(nullptr, args), iconResource_(iconResource) {
   RegisterClassOnce(className);
-  // Made at its size and in its place, so that showing it moves nothing.
-  const RECT placement = CentredOnScreen(DesignedFrame(0));
+  // Made at its size where Windows places a new window (on the monitor the
+  // program was started on), hidden, then moved to that monitor's middle.
+  const SIZE size = DesignedFrame(0);
+  const RECT placement{CW_USEDEFAULT, 0, CW_USEDEFAULT + size.cx, size.cy};
   if (!CreateHandle(className, kFormStyle, kFormExStyle, Application.Handle(), &placement)) return;
   // A window made on a monitor of another resolution than the screen's takes
   // that monitor's; its controls, made later, take the window's.
   const int monitorPixelsPerInch = WindowPixelsPerInch(Handle());
   if (monitorPixelsPerInch != PixelsPerInch()) ApplyPixelsPerInch(monitorPixelsPerInch);
   SetClientHeightAsDesigned(0);
-  ::SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.Get()));
-  ::SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.Get()));
+  CentreInWorkArea();
+  LoadIcons(PixelsPerInch());
 }
 
 TForm::~TForm() = default;
 
 SIZE TForm::DesignedFrame(int taller) const {
-  RECT frame{0, 0, Scale(Args().Bounds.Width), Scale(Args().Bounds.Height) + taller};
-  ::AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
-  return SIZE{frame.right - frame.left, frame.bottom - frame.top};
+  const SIZE client{Scale(Args().Bounds.Width), Scale(Args().Bounds.Height) + taller};
+  // The frame of the resolution Windows draws the window at now (before the
+  // window exists, the one it is made at).
+  const int framePixelsPerInch = Handle() ? WindowPixelsPerInch(Handle()) : PixelsPerInch();
+  return AroundClient(client, FormFrameAt(framePixelsPerInch));
 }
 
-RECT TForm::CentredOnScreen(SIZE size) {
-  const int left = (::GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2;
-  const int top = (::GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2;
-  return RECT{left, top, left + size.cx, top + size.cy};
+SIZE TForm::DesignedFrameAt(int pixelsPerInch) const {
+  const SIZE client{ScaleForDpi(Args().Bounds.Width, pixelsPerInch), ScaleForDpi(Args().Bounds.Height, pixelsPerInch)};
+  return AroundClient(client, FormFrameAt(pixelsPerInch));
+}
+
+void TForm::CentreInWorkArea() {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  if (!::GetMonitorInfoA(::MonitorFromWindow(Handle(), MONITOR_DEFAULTTOPRIMARY), &monitor)) return;
+  const RECT centred = CentredIn(monitor.rcWork, Width(), Height());
+  SetBounds(centred.left, centred.top, centred.right - centred.left, centred.bottom - centred.top);
+}
+
+void TForm::LoadIcons(int pixelsPerInch) {
+  HINSTANCE instance = ::GetModuleHandleA(nullptr);
+  auto load = [&](int metric) {
+    const int size = IconSizeAt(metric, pixelsPerInch);
+    return static_cast<HICON>(::LoadImageA(instance, iconResource_, IMAGE_ICON, size, size, 0));
+  };
+  UniqueIcon big(load(SM_CXICON));
+  UniqueIcon small(load(SM_CXSMICON));
+  // The window lets go of the old icons before they are destroyed.
+  ::SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Get()));
+  ::SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Get()));
+  icon_ = std::move(big);
+  smallIcon_ = std::move(small);
 }
 
 void TForm::SetClientHeightAsDesigned(int taller) {
@@ -103,6 +144,12 @@ void TForm::SetClientHeightAsDesigned(int taller) {
   RECT now{};
   ::GetWindowRect(Handle(), &now);
   if (now.right - now.left == width && now.bottom - now.top == height) return;
+  if (takingDpiRectangle_) {
+    // Windows placed the window for the move (under the cursor, maybe across
+    // two monitors): it stays where it was put.
+    SetBounds(now.left, now.top, width, height);
+    return;
+  }
   MONITORINFO monitor{};
   monitor.cbSize = sizeof(monitor);
   ::GetMonitorInfoA(::MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST), &monitor);
@@ -111,9 +158,11 @@ void TForm::SetClientHeightAsDesigned(int taller) {
 }
 
 void TForm::Show() {
-  const RECT centred = CentredOnScreen(SIZE{Width(), Height()});
-  SetBounds(centred.left, centred.top, centred.right - centred.left, centred.bottom - centred.top);
+  CentreInWorkArea();
   if (OnShow) OnShow();
+  // Focus rectangles and access keys' underlines shown or not as the last
+  // input was of the keyboard or the mouse, as a dialog starts.
+  ::SendMessageA(Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
   ::ShowWindow(Handle(), SW_SHOWNORMAL);
   ::SetForegroundWindow(Handle());
   List<TControl*> stops = TabStopsInOrder(*this);
@@ -159,6 +208,9 @@ TButton* TForm::FindAccessKey(char key) const {
 Failure TForm::HandleDialogKey(const MSG& message, bool& used) {
   used = false;
   if (!Owns(message.hwnd)) return Failure();
+  // The user reached for the keyboard: the window shows where the focus is
+  // and which keys press what.
+  if (const WPARAM cues = KeyboardCuesShownBy(message)) ::SendMessageA(Handle(), WM_CHANGEUISTATE, cues, 0);
   bool alt = (::GetKeyState(VK_MENU) & 0x8000) != 0;
   bool control = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
   if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && !alt && !control) {
@@ -185,11 +237,17 @@ Failure TForm::HandleDialogKey(const MSG& message, bool& used) {
 
 void TForm::OnDpiChanged(int pixelsPerInch, const RECT& suggested) {
   // The window moved to a monitor of another resolution: lay every control out
-  // for it and take the window rectangle Windows suggests for it.
+  // for it, take the window rectangle Windows gives for it as it is (Windows
+  // asked for its size first, WM_GETDPISCALEDSIZE), and the icons drawn for it.
   ApplyPixelsPerInch(pixelsPerInch);
   ::SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  LoadIcons(pixelsPerInch);
+  // A page text that needs another line at the new font makes the window
+  // taller, from where Windows put it.
+  takingDpiRectangle_ = true;
   if (OnPixelsPerInchChanged) OnPixelsPerInchChanged();
+  takingDpiRectangle_ = false;
   ::RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
@@ -218,6 +276,12 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // contrast is turned on or off, which changes what the controls draw too.
       ApplyColorScheme();
       break;
+    case kGetDpiScaledSize:
+      // Windows asks, before the window moves to a monitor of another
+      // resolution, what size it will take there: the layout's, in that
+      // resolution's frame, which does not grow in step with the client area.
+      *reinterpret_cast<SIZE*>(lParam) = DesignedFrameAt(static_cast<int>(wParam));
+      return TRUE;
     case WM_DPICHANGED:
       OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;

@@ -1,9 +1,11 @@
 // A top-level window that holds controls: fixed single border, system menu and
-// minimize box, centred on the screen when shown.
+// minimize box, centred in the work area of its monitor when shown. Its frame
+// and title-bar icons follow the resolution of the monitor it is on.
 #pragma once
 
 #include "framework/control.h"
 #include "framework/event.h"
+#include "framework/window_frame.h"
 
 namespace fw {
 
@@ -15,8 +17,9 @@ class TForm : public TControl {
   TForm(const char* className, const TControlArgs& args, const char* iconResource);
   ~TForm() override;
 
-  // Centres the window on the screen, shows it, gives the focus to the first
-  // tab stop and runs OnShow.
+  // Centres the window in the work area of its monitor, runs OnShow, shows
+  // it with the keyboard cues as the last input calls for, and gives the
+  // focus to the first tab stop.
   void Show();
   // Asks OnCloseQuery; when closing is allowed, hides the window and, for the
   // main window, ends the message loop.
@@ -24,7 +27,7 @@ class TForm : public TControl {
 
   // Lets the form handle a keyboard message before it is dispatched: Tab and
   // Shift+Tab move the focus in tab order, Alt with an access key and Enter on a
-  // button press that button. `used` tells whether the message was used; the
+  // button press that button; Tab and Alt show the keyboard cues. `used` tells whether the message was used; the
   // result is what the button's handler failed with.
   Failure HandleDialogKey(const MSG& message, bool& used);
   TForm* AsForm() override { return this; }
@@ -33,7 +36,9 @@ class TForm : public TControl {
   AccessibleFacts Accessible() const override;
 
   // Gives the client area the layout's height at the window's resolution plus
-  // `taller` pixels, keeping the window's centre where it is.
+  // `taller` pixels, keeping the window's centre where it is (within its
+  // monitor's work area); while the window takes the rectangle Windows gave
+  // it for a new resolution, keeping its top-left corner there instead.
   void SetClientHeightAsDesigned(int taller);
 
   Event<void()> OnShow;
@@ -51,18 +56,42 @@ class TForm : public TControl {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  // The window's outer size for the layout's client area at its resolution plus `taller` pixels.
+  // The window's outer size for the layout's client area at its resolution
+  // plus `taller` pixels, in the frame Windows draws around it now.
   SIZE DesignedFrame(int taller) const;
-  static RECT CentredOnScreen(SIZE size);
+  // The same for the layout's client area alone at `pixelsPerInch`, in the
+  // frame of that resolution: Windows asks before the window moves there.
+  SIZE DesignedFrameAt(int pixelsPerInch) const;
+  // Moves the window to the middle of the work area of the monitor it is on.
+  void CentreInWorkArea();
+  // Loads the title-bar icons at `pixelsPerInch` and hands them to the window.
+  void LoadIcons(int pixelsPerInch);
   void SelectNext(bool forward);
   void OnDpiChanged(int pixelsPerInch, const RECT& suggested);
   TButton* FindAccessKey(char key) const;
   bool Owns(HWND window) const;
 
+  const char* iconResource_;
   UniqueIcon icon_;
   UniqueIcon smallIcon_;
   HWND lastFocus_ = nullptr;
+  // Set while the window takes the rectangle of WM_DPICHANGED.
+  bool takingDpiRectangle_ = false;
 };
+
+// The frame Windows draws around a form at `pixelsPerInch`.
+FrameThickness FormFrameAt(int pixelsPerInch,
+                           AdjustWindowRectExForDpiFunction adjust = SystemAdjustWindowRectExForDpi());
+
+// A window of `width` by `height` in the middle of `workArea` (its top-left
+// corner inside when it is larger).
+RECT CentredIn(const RECT& workArea, int width, int height);
+
+// The change of the keyboard cues (WM_CHANGEUISTATE's wParam) that the key
+// message `message` calls for, or 0 for none. Windows hides the focus
+// rectangle and the access keys' underlines until the keyboard is used: Tab
+// and Alt (and any key with Alt held) show both.
+WPARAM KeyboardCuesShownBy(const MSG& message);
 
 // A window rectangle `window` resized to `width` by `height` about its centre,
 // then moved as little as it takes to lie within `workArea` (its top-left

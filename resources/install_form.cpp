@@ -27,10 +27,11 @@ constexpr fw::TControlArgs Control(int id, fw::TBounds bounds, const char* capti
 }
 
 constexpr InstallFormDescription Describe() {
-  // Looked up when drawn, so that the text follows a change of the colour scheme.
-  constexpr fw::TColor windowText = fw::clWindowText;
-  constexpr fw::TFont regular = Font("MS Sans Serif", 11, false, false, windowText);
-  constexpr fw::TFont bold = Font("MS Sans Serif", 11, true, false, windowText);
+  // Looked up when drawn, so that the text follows a change of the colour
+  // scheme: the button face's text colour, since every text lies on the face.
+  constexpr fw::TColor buttonText = fw::clBtnText;
+  constexpr fw::TFont regular = Font("MS Sans Serif", 11, false, false, buttonText);
+  constexpr fw::TFont bold = Font("MS Sans Serif", 11, true, false, buttonText);
   constexpr bool shown = true;
   constexpr bool hidden = false;
   constexpr int noTabStop = -1;
@@ -39,7 +40,7 @@ constexpr InstallFormDescription Describe() {
   d.Form = Control(0, {0, 0, 492, 325}, "Install", regular, hidden, noTabStop);
   d.PnlMain = Control(kIdPnlMain, {0, 0, 492, 290}, "", regular, shown, 0);
   d.LblCaption = Control(kIdLblCaption, {104, 20, 241, 23}, "Kelvara Install",
-                         Font("Tahoma", 19, true, true, windowText), shown, noTabStop);
+                         Font("Tahoma", 19, true, true, buttonText), shown, noTabStop);
   d.ImgLabel = Control(kIdImgLabel, {64, 16, 32, 32}, "", regular, shown, noTabStop);
   d.PnlProgress = Control(kIdPnlProgress, {8, 56, 476, 224}, "", regular, shown, 0);
   d.Pb = Control(kIdPb, {1, 1, 474, 160}, "", bold, shown, noTabStop);
