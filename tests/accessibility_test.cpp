@@ -9,6 +9,7 @@
 #include <oleacc.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -202,6 +203,49 @@ TEST_F(ScreenReaderTest, ACopyOfTheChildListIsTheWizardsOwnFromTheSamePlace) {
   ASSERT_EQ(copy.answer, S_OK);
   EXPECT_EQ(copy.role, ROLE_SYSTEM_DIALOG);
   EXPECT_EQ(copy.rest, (std::vector<HWND>{wizard.Control(kIdBtnNext), wizard.Control(kIdPnlMain)}));
+}
+
+// UI Automation's bridge ties an object to its window through what the
+// system's standard object offers besides IAccessible: each object offers
+// what the standard object of its window offers, with the same answers, and
+// asked back for IAccessible through any of them, it is still the setup's
+// object (its role), not the standard object's bare pane.
+TEST_F(ScreenReaderTest, EachObjectTiesItselfToItsWindowAsTheSystemsObjectDoes) {
+  Wizard wizard;
+  ASSERT_TRUE(wizard.Shown());
+  struct Row {
+    const char* object;
+    HWND window;
+    LONG role;
+  };
+  for (const Row& row : {Row{"wizard", wizard.Window(), ROLE_SYSTEM_DIALOG},
+                         Row{"lblCaption", wizard.Control(kIdLblCaption), ROLE_SYSTEM_STATICTEXT},
+                         Row{"gProgress", wizard.Control(kIdGProgress), ROLE_SYSTEM_PROGRESSBAR}}) {
+    SCOPED_TRACE(row.object);
+    const ObjectTies ours = TiesOfClientObject(row.window);
+    const ObjectTies system = TiesOfStandardObject(row.window);
+    EXPECT_EQ(ours.window, system.window);
+    if (ours.window) {
+      EXPECT_EQ(ours.windowNamed, row.window);
+      EXPECT_EQ(ours.roleThroughWindow, row.role);
+    }
+    EXPECT_EQ(ours.services, system.services);
+    if (ours.services) {
+      EXPECT_EQ(SUCCEEDED(ours.proxyService), SUCCEEDED(system.proxyService));
+      if (SUCCEEDED(ours.proxyService)) {
+        EXPECT_EQ(ours.roleThroughService, row.role);
+      }
+    }
+    EXPECT_EQ(ours.identity, system.identity);
+    if (ours.identity) {
+      EXPECT_EQ(ours.identityString, system.identityString);
+      EXPECT_FALSE(ours.identityString.empty());
+      EXPECT_EQ(ours.roleThroughIdentity, row.role);
+    }
+    // What the system's object offers here, so that the run shows what was compared.
+    std::printf("%-10s IOleWindow %d, IServiceProvider %d (oleacc proxy 0x%08lx), IAccIdentity %d\n", row.object,
+                system.window, system.services, static_cast<unsigned long>(system.proxyService), system.identity);
+  }
 }
 
 TEST_F(ScreenReaderTest, NextThroughTheCopyToTheFinishIsHeard) {

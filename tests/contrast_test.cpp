@@ -78,6 +78,24 @@ const Scheme kHighContrastWhite{"HighContrastWhite",
                                  {"ButtonShadow", COLOR_BTNSHADOW, "0 0 0"},
                                  {"ButtonDkShadow", COLOR_3DDKSHADOW, "0 0 0"}}};
 
+// A scheme of the kind Windows's contrast-theme editor makes, where "Text" and
+// "Button text" differ: a dark page with light buttons. Every text of the
+// wizard lies on the button face, so each must be in the button text's
+// colour, not the window text's (white on white here).
+const Scheme kDarkPageLightButtons{"DarkPageLightButtons",
+                                   {{"ButtonFace", COLOR_BTNFACE, "255 255 255"},
+                                    {"ButtonText", COLOR_BTNTEXT, "0 0 0"},
+                                    {"Window", COLOR_WINDOW, "0 0 0"},
+                                    {"WindowText", COLOR_WINDOWTEXT, "255 255 255"},
+                                    {"Hilight", COLOR_HIGHLIGHT, "26 235 255"},
+                                    {"HilightText", COLOR_HIGHLIGHTTEXT, "0 0 0"},
+                                    {"GrayText", COLOR_GRAYTEXT, "96 96 96"},
+                                    {"HotTrackingColor", COLOR_HOTLIGHT, "0 0 159"},
+                                    {"ButtonHilight", COLOR_BTNHIGHLIGHT, "0 0 0"},
+                                    {"ButtonLight", COLOR_3DLIGHT, "0 0 0"},
+                                    {"ButtonShadow", COLOR_BTNSHADOW, "128 128 128"},
+                                    {"ButtonDkShadow", COLOR_3DDKSHADOW, "0 0 0"}}};
+
 void PrintTo(const Scheme& scheme, std::ostream* out) { *out << scheme.name; }
 
 COLORREF ParseColor(const char* rgb) {
@@ -354,7 +372,8 @@ TEST_P(SchemeTest, CopyAndFinishPagesCanBeRead) {
   EXPECT_EQ(wizard.WaitForQuietExit(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemes, SchemeTest, ::testing::Values(kDefault, kHighContrastBlack, kHighContrastWhite),
+INSTANTIATE_TEST_SUITE_P(Schemes, SchemeTest,
+                         ::testing::Values(kDefault, kHighContrastBlack, kHighContrastWhite, kDarkPageLightButtons),
                          [](const ::testing::TestParamInfo<Scheme>& info) { return std::string(info.param.name); });
 
 // The system's colours of this process set to a scheme's, as the Control

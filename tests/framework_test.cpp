@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "framework/string_list.h"
 #include "framework/text.h"
 #include "framework/thread.h"
+#include "framework/window_frame.h"
 #include "tests/support/windows_under_test.h"
 
 using namespace testing_support;
@@ -397,6 +399,155 @@ TEST(ResizedAboutCentre, KeepsTheCentreWithinTheWorkArea) {
               std::vector<LONG>({r.expected.left, r.expected.top, r.expected.right, r.expected.bottom}))
         << r.name;
   }
+}
+
+// The form's frame at each resolution is the one Windows draws there: its
+// title bar's and fixed border's metrics at that resolution (they do not grow
+// in step with the client area); where the system has no
+// AdjustWindowRectExForDpi, or it fails, the system resolution's frame, the
+// only one such a system draws.
+BOOL WINAPI RefusingAdjust(RECT*, DWORD, BOOL, DWORD, UINT) { return FALSE; }
+
+// A system metric at a resolution, as Windows 10 1607 and later tell it.
+int MetricAt(int metric, int pixelsPerInch) {
+  using Function = int(WINAPI*)(int, UINT);
+  static const auto forDpi = reinterpret_cast<Function>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("user32.dll"), "GetSystemMetricsForDpi")));
+  return forDpi ? forDpi(metric, static_cast<UINT>(pixelsPerInch)) : -1;
+}
+
+TEST(WindowFrame, TheFormsFrameAtEachResolutionIsTheOneWindowsDrawsThere) {
+  RECT systemFrame{0, 0, 0, 0};
+  ::AdjustWindowRectEx(&systemFrame, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, FALSE,
+                       WS_EX_APPWINDOW | WS_EX_CONTROLPARENT);
+  int previousTop = 0;
+  for (int ppi : {96, 120, 144, 168, 192, 240}) {
+    SCOPED_TRACE(ppi);
+    const int border = MetricAt(SM_CXFIXEDFRAME, ppi);
+    const int title = MetricAt(SM_CYCAPTION, ppi) + MetricAt(SM_CYFIXEDFRAME, ppi);
+    const fw::FrameThickness frame = fw::FormFrameAt(ppi);
+    EXPECT_EQ(std::vector<int>({frame.Left, frame.Top, frame.Right, frame.Bottom}),
+              std::vector<int>({border, title, border, MetricAt(SM_CYFIXEDFRAME, ppi)}));
+    std::printf("frame at %d pixels per inch: %d px tall, %d px wide\n", ppi, frame.Top + frame.Bottom,
+                frame.Left + frame.Right);
+    EXPECT_GT(frame.Top, previousTop) << "the title bar grows with the resolution";
+    previousTop = frame.Top;
+    for (fw::AdjustWindowRectExForDpiFunction missing :
+         {static_cast<fw::AdjustWindowRectExForDpiFunction>(nullptr), &RefusingAdjust}) {
+      const fw::FrameThickness fallback = fw::FormFrameAt(ppi, missing);
+      EXPECT_EQ(std::vector<int>({fallback.Left, fallback.Top, fallback.Right, fallback.Bottom}),
+                std::vector<int>({static_cast<int>(-systemFrame.left), static_cast<int>(-systemFrame.top),
+                                  static_cast<int>(systemFrame.right), static_cast<int>(systemFrame.bottom)}));
+    }
+  }
+  // A real form of the session's resolution has that frame around its client area.
+  EnsureApplication();
+  fw::TForm form("TFrameTestForm", Args({0, 0, 300, 200}, "Frame"), "NOICON");
+  RECT outer{};
+  ::GetWindowRect(form.Handle(), &outer);
+  RECT client{};
+  ::GetClientRect(form.Handle(), &client);
+  ::MapWindowPoints(form.Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+  const fw::FrameThickness frame = fw::FormFrameAt(fw::ScreenPixelsPerInch());
+  EXPECT_EQ(std::vector<LONG>({client.left - outer.left, client.top - outer.top, outer.right - client.right,
+                               outer.bottom - client.bottom}),
+            std::vector<LONG>({frame.Left, frame.Top, frame.Right, frame.Bottom}));
+  EXPECT_EQ(client.right - client.left, 300);
+  EXPECT_EQ(client.bottom - client.top, 200);
+}
+
+// The window starts in the middle of its monitor's work area, which a taskbar
+// takes from the monitor's edges and which need not begin at the primary
+// monitor's corner.
+TEST(WindowPlacement, AFormStartsInTheMiddleOfItsMonitorsWorkArea) {
+  struct Row {
+    const char* name;
+    RECT work;
+    int width, height;
+    RECT expected;
+  };
+  for (const Row& r :
+       {Row{"taskbar below", {0, 0, 1600, 1160}, 500, 400, {550, 380, 1050, 780}},
+        Row{"taskbar on the left", {62, 0, 1600, 1200}, 500, 400, {581, 400, 1081, 800}},
+        Row{"taskbar above", {0, 48, 1600, 1200}, 501, 401, {549, 423, 1050, 824}},
+        Row{"a monitor left of the primary", {-1920, 0, 0, 1040}, 500, 400, {-1210, 320, -710, 720}},
+        Row{"a monitor above the primary", {0, -1080, 1920, -40}, 500, 400, {710, -760, 1210, -360}},
+        Row{"larger than the work area: the corner inside", {100, 50, 1000, 700}, 1200, 900, {100, 50, 1300, 950}}}) {
+    const RECT placed = fw::CentredIn(r.work, r.width, r.height);
+    EXPECT_EQ(std::vector<LONG>({placed.left, placed.top, placed.right, placed.bottom}),
+              std::vector<LONG>({r.expected.left, r.expected.top, r.expected.right, r.expected.bottom}))
+        << r.name;
+  }
+  // A real form is shown in the middle of the work area of the monitor it is on.
+  EnsureApplication();
+  fw::TForm form("TPlacementTestForm", Args({0, 0, 300, 200}, "Placement"), "NOICON");
+  form.Show();
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  ASSERT_TRUE(::GetMonitorInfoA(::MonitorFromWindow(form.Handle(), MONITOR_DEFAULTTONEAREST), &monitor));
+  RECT shown{};
+  ::GetWindowRect(form.Handle(), &shown);
+  EXPECT_NEAR(shown.left + shown.right, monitor.rcWork.left + monitor.rcWork.right, 1);
+  EXPECT_NEAR(shown.top + shown.bottom, monitor.rcWork.top + monitor.rcWork.bottom, 1);
+}
+
+// The WM_CHANGEUISTATE messages that reach `form`, recorded by a hook on the
+// messages this thread's windows are sent.
+std::vector<WPARAM>* cueChanges = nullptr;
+HWND cueForm = nullptr;
+LRESULT CALLBACK RecordCueChanges(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && cueChanges && sent->hwnd == cueForm && sent->message == WM_CHANGEUISTATE)
+    cueChanges->push_back(sent->wParam);
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Windows hides focus rectangles and the access keys' underlines until the
+// keyboard is used (Wine always shows them): the window starts with the cues
+// the last input calls for, and Tab and Alt show them.
+TEST(KeyboardCues, TabAndAltShowThemAndTheWindowStartsAsTheLastInputCallsFor) {
+  const WPARAM show = MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL);
+  struct Row {
+    const char* name;
+    UINT message;
+    WPARAM key;
+    WPARAM expected;
+  };
+  const std::vector<Row> rows{
+      {"Tab", WM_KEYDOWN, VK_TAB, show},          {"Alt", WM_SYSKEYDOWN, VK_MENU, show},
+      {"Alt+N", WM_SYSKEYDOWN, 'N', show},        {"F10", WM_SYSKEYDOWN, VK_F10, show},
+      {"Enter", WM_KEYDOWN, VK_RETURN, 0},        {"a letter", WM_KEYDOWN, 'N', 0},
+      {"Tab let go", WM_KEYUP, VK_TAB, 0},        {"a character", WM_CHAR, '\t', 0},
+      {"a click", WM_LBUTTONDOWN, MK_LBUTTON, 0},
+  };
+  EnsureApplication();
+  fw::TForm form("TCueTestForm", Args({0, 0, 300, 200}, "Cues"), "NOICON");
+  fw::TButton first(&form, Args({10, 10, 80, 25}, "&Next"));
+  fw::TButton second(&form, Args({100, 10, 80, 25}, "Cancel"));
+  std::vector<WPARAM> changes;
+  cueChanges = &changes;
+  cueForm = form.Handle();
+  HHOOK hook = ::SetWindowsHookExA(WH_CALLWNDPROC, &RecordCueChanges, nullptr, ::GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  form.Show();
+  EXPECT_EQ(changes, (std::vector<WPARAM>{MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS | UISF_HIDEACCEL)}));
+  for (const Row& row : rows) {
+    changes.clear();
+    EXPECT_EQ(fw::KeyboardCuesShownBy(MSG{second.Handle(), row.message, row.key, 0, 0, {}}), row.expected) << row.name;
+    // Through the form's key handling, as the message loop hands it every message.
+    bool used = false;
+    EXPECT_FALSE(form.HandleDialogKey(MSG{second.Handle(), row.message, row.key, 0, 0, {}}, used));
+    EXPECT_EQ(changes, row.expected ? std::vector<WPARAM>{row.expected} : std::vector<WPARAM>{}) << row.name;
+  }
+  // A key of a window that is not the form's changes nothing here.
+  changes.clear();
+  MSG foreign{::GetDesktopWindow(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+  bool used = false;
+  EXPECT_FALSE(form.HandleDialogKey(foreign, used));
+  EXPECT_FALSE(used);
+  EXPECT_TRUE(changes.empty());
+  ::UnhookWindowsHookEx(hook);
+  cueChanges = nullptr;
 }
 
 TEST(Gauge, KeepsItsProgressWithinRangeAndShowsThePercentage) {

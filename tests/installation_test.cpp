@@ -95,7 +95,7 @@ TEST_F(InstallationTest, AFreshInstallWritesThePayloadAndRegistersThePlugin) {
     EXPECT_FALSE(wizard.IsEnabled(kIdBtnCancel));
     EXPECT_FALSE(wizard.IsShown(kIdGbxProgress));
     EXPECT_EQ(WindowText(wizard.Control(kIdGProgress)), "100%");
-    EXPECT_EQ(wizard.PanelDifference(kFinishText, 22, ::GetSysColor(COLOR_WINDOWTEXT)), 0);
+    EXPECT_EQ(wizard.PanelDifference(kFinishText, 22, ::GetSysColor(COLOR_BTNTEXT)), 0);
     wizard.Screenshot("finish");
     wizard.Press(kIdBtnNext);
     EXPECT_EQ(wizard.WaitForExit(), 0u);
@@ -270,7 +270,7 @@ TEST_F(InstallationTest, ClosingDuringTheCopyAndAnsweringYesStopsItQuietly) {
   worker.Hold();
   EXPECT_TRUE(wizard.IsShown(kIdGbxProgress));
   EXPECT_FALSE(wizard.IsEnabled(kIdBtnNext));
-  EXPECT_EQ(wizard.PanelDifference(kCopyText, 22, ::GetSysColor(COLOR_WINDOWTEXT)), 0);
+  EXPECT_EQ(wizard.PanelDifference(kCopyText, 22, ::GetSysColor(COLOR_BTNTEXT)), 0);
   wizard.Screenshot("copy");
 
   ::PostMessageA(wizard.Window(), WM_CLOSE, 0, 0);

@@ -39,16 +39,19 @@ const char* Name(HostState state) {
 
 bool WaitFor(const std::function<bool()>& condition) { return WaitUntil(condition, 5000); }
 
-void ExpectCentredOnTheScreen(HWND window) {
+void ExpectCentredInTheWorkArea(HWND window) {
   RECT frame{};
   ::GetWindowRect(window, &frame);
-  EXPECT_NEAR(frame.left + frame.right, ::GetSystemMetrics(SM_CXSCREEN), 1);
-  EXPECT_NEAR(frame.top + frame.bottom, ::GetSystemMetrics(SM_CYSCREEN), 1);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  ASSERT_TRUE(::GetMonitorInfoA(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor));
+  EXPECT_NEAR(frame.left + frame.right, monitor.rcWork.left + monitor.rcWork.right, 1);
+  EXPECT_NEAR(frame.top + frame.bottom, monitor.rcWork.top + monitor.rcWork.bottom, 1);
 }
 
 void ExpectFits(const Wizard& wizard, const PageTextShown& page, int ppi) {
   ExpectPageFits(wizard.Window(), page, ppi, WaitFor);
-  ExpectCentredOnTheScreen(wizard.Window());
+  ExpectCentredInTheWorkArea(wizard.Window());
 }
 
 class EveryPageFitsTest : public ::testing::TestWithParam<std::tuple<HostState, int>> {

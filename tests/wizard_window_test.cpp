@@ -1,6 +1,9 @@
 // The wizard window read back from the real window of a running setup.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "framework/form.h"
 #include "framework/handles.h"
 #include "launch/exit_codes.h"
 #include "resources/install_form_ids.h"
@@ -73,10 +76,22 @@ TEST_P(WizardLayoutTest, EveryControlTheWindowAndTheCaptionAreLaidOutAsDesigned)
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
   EXPECT_FALSE(style & WS_MAXIMIZEBOX);
   EXPECT_FALSE(style & WS_THICKFRAME);
+  // In the middle of its monitor's work area.
   RECT frame{};
   ::GetWindowRect(started.Wizard(), &frame);
-  EXPECT_NEAR(frame.left + frame.right, ::GetSystemMetrics(SM_CXSCREEN), 1);
-  EXPECT_NEAR(frame.top + frame.bottom, ::GetSystemMetrics(SM_CYSCREEN), 1);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  ASSERT_TRUE(::GetMonitorInfoA(::MonitorFromWindow(started.Wizard(), MONITOR_DEFAULTTONEAREST), &monitor));
+  EXPECT_NEAR(frame.left + frame.right, monitor.rcWork.left + monitor.rcWork.right, 1);
+  EXPECT_NEAR(frame.top + frame.bottom, monitor.rcWork.top + monitor.rcWork.bottom, 1);
+  // The frame the wizard made room for is the one the system draws at this resolution.
+  RECT client{};
+  ::GetClientRect(started.Wizard(), &client);
+  ::MapWindowPoints(started.Wizard(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+  const fw::FrameThickness expected = fw::FormFrameAt(GetParam());
+  EXPECT_EQ(std::vector<LONG>({client.left - frame.left, client.top - frame.top, frame.right - client.right,
+                               frame.bottom - client.bottom}),
+            std::vector<LONG>({expected.Left, expected.Top, expected.Right, expected.Bottom}));
   SaveScreenshot(started.Wizard(), "welcome-" + std::to_string(GetParam()) + "dpi");
 }
 
@@ -87,7 +102,7 @@ TEST_P(WizardLayoutTest, WelcomeTextIsDrawnJustifiedInThePanelAndReadableAsItsTe
   EXPECT_EQ(WindowText(pb), kWelcomeText);
   RECT r{};
   ::GetClientRect(pb, &r);
-  Pixels expected = RenderPageText(kWelcomeText, r.right, r.bottom, 22, ::GetSysColor(COLOR_WINDOWTEXT), GetParam());
+  Pixels expected = RenderPageText(kWelcomeText, r.right, r.bottom, 22, ::GetSysColor(COLOR_BTNTEXT), GetParam());
   Pixels shown;
   // The window may still be painting just after it appeared.
   WaitUntil([&] { return (shown = CaptureFromScreen(pb)) == expected; }, 5000);

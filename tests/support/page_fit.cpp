@@ -128,10 +128,10 @@ void ExpectControlsInsideAndApart(HWND parent, int ppi) {
 
 }  // namespace
 
-PageTextShown WelcomePage() { return {"welcome", kWelcomeText, 22, ::GetSysColor(COLOR_WINDOWTEXT)}; }
+PageTextShown WelcomePage() { return {"welcome", kWelcomeText, 22, ::GetSysColor(COLOR_BTNTEXT)}; }
 PageTextShown WarningPage() { return {"warning", kWarningText, 38, RGB(0, 0, 255)}; }
-PageTextShown CopyPage() { return {"copy", kCopyText, 22, ::GetSysColor(COLOR_WINDOWTEXT)}; }
-PageTextShown FinishPage() { return {"finish", kFinishText, 22, ::GetSysColor(COLOR_WINDOWTEXT)}; }
+PageTextShown CopyPage() { return {"copy", kCopyText, 22, ::GetSysColor(COLOR_BTNTEXT)}; }
+PageTextShown FinishPage() { return {"finish", kFinishText, 22, ::GetSysColor(COLOR_BTNTEXT)}; }
 
 void ExpectPageFits(HWND wizard, const PageTextShown& page, int pixelsPerInch, const Waiter& wait) {
   SCOPED_TRACE(std::string(page.name) + " page at " + std::to_string(pixelsPerInch) + " pixels per inch");

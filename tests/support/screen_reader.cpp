@@ -1,7 +1,9 @@
 #include "tests/support/screen_reader.h"
 
 #include <oleacc.h>
+#include <oleidl.h>
 #include <psapi.h>
+#include <servprov.h>
 
 #include <algorithm>
 #include <cctype>
@@ -71,6 +73,54 @@ VARIANT Self() {
   return self;
 }
 
+constexpr GUID kIAccIdentity = {0x7852b78d, 0x1cfd, 0x41c1, {0xa6, 0x15, 0x9c, 0x0c, 0x85, 0x96, 0x0b, 0x5f}};
+constexpr GUID kIsOleaccProxy = {0x902697fa, 0x80e4, 0x4560, {0x80, 0x2a, 0xa1, 0x3f, 0x22, 0xa6, 0x47, 0x09}};
+
+// The role of the object that `from` leads to when asked for IAccessible, or 0.
+LONG RoleAskedBack(IUnknown* from) {
+  ComRef<IAccessible> object;
+  if (FAILED(from->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&object.p))) || !object.p) return 0;
+  VARIANT self;
+  ::VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  VARIANT role;
+  ::VariantInit(&role);
+  const LONG found = SUCCEEDED(object.p->get_accRole(self, &role)) && role.vt == VT_I4 ? role.lVal : 0;
+  ::VariantClear(&role);
+  return found;
+}
+
+ObjectTies TiesOf(IAccessible* object) {
+  ObjectTies ties;
+  ComRef<IOleWindow> window;
+  if (SUCCEEDED(object->QueryInterface(__uuidof(IOleWindow), reinterpret_cast<void**>(&window.p))) && window.p) {
+    ties.window = true;
+    window.p->GetWindow(&ties.windowNamed);
+    ties.roleThroughWindow = RoleAskedBack(window.p);
+  }
+  ComRef<IServiceProvider> services;
+  if (SUCCEEDED(object->QueryInterface(__uuidof(IServiceProvider), reinterpret_cast<void**>(&services.p))) &&
+      services.p) {
+    ties.services = true;
+    ComRef<IUnknown> proxy;
+    ties.proxyService =
+        services.p->QueryService(kIsOleaccProxy, __uuidof(IUnknown), reinterpret_cast<void**>(&proxy.p));
+    if (SUCCEEDED(ties.proxyService) && proxy.p) ties.roleThroughService = RoleAskedBack(proxy.p);
+  }
+  ComRef<IAccIdentity> identity;
+  if (SUCCEEDED(object->QueryInterface(kIAccIdentity, reinterpret_cast<void**>(&identity.p))) && identity.p) {
+    ties.identity = true;
+    BYTE* text = nullptr;
+    DWORD length = 0;
+    if (SUCCEEDED(identity.p->GetIdentityString(CHILDID_SELF, &text, &length)) && text)
+      ties.identityString.assign(text, text + length);
+    ::CoTaskMemFree(text);
+    ties.roleThroughIdentity = RoleAskedBack(identity.p);
+  }
+  return ties;
+}
+
 EventRecorder* recorder = nullptr;
 
 }  // namespace
@@ -89,6 +139,24 @@ ObjectReading ReadClientObject(HWND window) {
       !object.p)
     return {};
   return Read(object.p, Self());
+}
+
+ObjectTies TiesOfClientObject(HWND window) {
+  ComRef<IAccessible> object;
+  if (FAILED(::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&object.p))) ||
+      !object.p)
+    return {};
+  return TiesOf(object.p);
+}
+
+ObjectTies TiesOfStandardObject(HWND window) {
+  ComRef<IAccessible> object;
+  if (FAILED(::CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible),
+                                         reinterpret_cast<void**>(&object.p))) ||
+      !object.p)
+    return {};
+  return TiesOf(object.p);
 }
 
 std::vector<HWND> ChildWindowsOfClientObject(HWND window) {

@@ -53,6 +53,29 @@ struct ClonedChildList {
 };
 ClonedChildList CloneChildListAfterFirst(HWND window);
 
+// What ties an accessible object to its window, as UI Automation's bridge to
+// Active Accessibility asks it: the window it names (IOleWindow), whether it
+// is oleacc's proxy or wraps it (IServiceProvider, service
+// IIS_IsOleaccProxy), its identity string (IAccIdentity), and, asked back for
+// IAccessible through each, the role of the object it leads to.
+struct ObjectTies {
+  bool window = false;
+  HWND windowNamed = nullptr;
+  LONG roleThroughWindow = 0;
+  bool services = false;
+  HRESULT proxyService = E_NOINTERFACE;
+  LONG roleThroughService = 0;
+  bool identity = false;
+  std::vector<BYTE> identityString;
+  LONG roleThroughIdentity = 0;
+};
+
+// The ties of the client object of `window`, as a reader is handed it.
+ObjectTies TiesOfClientObject(HWND window);
+// The same of the system's standard object for the client area of `window`,
+// made in this process.
+ObjectTies TiesOfStandardObject(HWND window);
+
 // One event raised by the process a recorder listens to, with the name and
 // value of its object read when the event came in (for a name or value change).
 struct RecordedEvent {
