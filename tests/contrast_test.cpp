@@ -1,5 +1,6 @@
 // Every text of every page, read from the real window's pixels, in the
-// default colours and in Windows's two high-contrast schemes: each reaches
+// default colours, in Windows's two high-contrast schemes and in one whose
+// window text and button text differ (a dark page, light buttons): each reaches
 // WCAG 2 AA against what it is drawn on (4.5:1, 3:1 for large text). A
 // scheme is set as Windows keeps it, in HKCU "Control Panel\Colors", which a
 // new process reads. Wine cannot turn the high-contrast flag itself on, so
