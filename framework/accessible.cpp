@@ -227,16 +227,8 @@ class ClientObject final : public IAccessible,
   // that it is oleacc's proxy, which it wraps) is this object; any other is
   // the standard object's.
   HRESULT STDMETHODCALLTYPE QueryService(REFGUID service, REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (service == __uuidof(IAccessible)) return QueryInterface(iid, object);
-    if (service != kIsOleaccProxy) return standardServices_->QueryService(service, iid, object);
-    IUnknown* standardAnswer = nullptr;
-    const HRESULT offered =
-        standardServices_->QueryService(service, __uuidof(IUnknown), reinterpret_cast<void**>(&standardAnswer));
-    if (FAILED(offered)) return offered;
-    if (standardAnswer) standardAnswer->Release();
-    return QueryInterface(iid, object);
+    if (service == __uuidof(IAccessible) || service == kIsOleaccProxy) return QueryInterface(iid, object);
+    return standardServices_->QueryService(service, iid, object);
   }
 
   // Everything else is the system's answer for the window.

@@ -34,10 +34,9 @@ SIZE AroundClient(SIZE client, const FrameThickness& frame) {
 }
 
 int IconSizeAt(int metric, int pixelsPerInch) {
-  using GetSystemMetricsForDpiFunction = int(WINAPI*)(int, UINT);
-  static const auto forDpi = User32Function<GetSystemMetricsForDpiFunction>("GetSystemMetricsForDpi");
-  const int size = forDpi ? forDpi(metric, static_cast<UINT>(pixelsPerInch)) : 0;
-  if (size > 0) return size;
+  // Icon sizes grow in step with the resolution (as GetSystemMetricsForDpi
+  // gives them), from the system resolution's, which is all that
+  // GetSystemMetrics tells a per-monitor aware program.
   return ::MulDiv(::GetSystemMetrics(metric), pixelsPerInch, ScreenPixelsPerInch());
 }
 

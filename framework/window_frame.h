@@ -30,8 +30,7 @@ FrameThickness FrameAt(DWORD style, DWORD exStyle, int pixelsPerInch,
 SIZE AroundClient(SIZE client, const FrameThickness& frame);
 
 // The size of the icon that system metric `metric` (SM_CXICON or SM_CXSMICON)
-// names at `pixelsPerInch`; the system's own metric scaled where it cannot
-// tell one for another resolution.
+// names at `pixelsPerInch`.
 int IconSizeAt(int metric, int pixelsPerInch);
 
 }  // namespace fw
