@@ -209,7 +209,8 @@ TEST_F(ScreenReaderTest, ACopyOfTheChildListIsTheWizardsOwnFromTheSamePlace) {
 // system's standard object offers besides IAccessible: each object offers
 // what the standard object of its window offers, with the same answers, and
 // asked back for IAccessible through any of them, it is still the setup's
-// object (its role), not the standard object's bare pane.
+// object (its role). (From here COM's proxy answers that last question
+// itself; framework_test asks it in the setup's own process.)
 TEST_F(ScreenReaderTest, EachObjectTiesItselfToItsWindowAsTheSystemsObjectDoes) {
   Wizard wizard;
   ASSERT_TRUE(wizard.Shown());

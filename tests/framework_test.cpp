@@ -3,6 +3,10 @@
 // the layout's fonts and the colours text is drawn in.
 #include <gtest/gtest.h>
 
+#include <oleacc.h>
+#include <oleidl.h>
+#include <servprov.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -548,6 +552,93 @@ TEST(KeyboardCues, TabAndAltShowThemAndTheWindowStartsAsTheLastInputCallsFor) {
   EXPECT_TRUE(changes.empty());
   ::UnhookWindowsHookEx(hook);
   cueChanges = nullptr;
+}
+
+// The role the object `from` leads to when asked for IAccessible, or 0.
+LONG RoleAskedBack(IUnknown* from) {
+  IAccessible* object = nullptr;
+  if (FAILED(from->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&object))) || !object) return 0;
+  VARIANT self;
+  ::VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  VARIANT role;
+  ::VariantInit(&role);
+  const LONG found = SUCCEEDED(object->get_accRole(self, &role)) && role.vt == VT_I4 ? role.lVal : 0;
+  object->Release();
+  return found;
+}
+
+// Whether `a` and `b` are one COM object: the same IUnknown.
+bool SameObject(IUnknown* a, IUnknown* b) {
+  IUnknown* first = nullptr;
+  IUnknown* second = nullptr;
+  a->QueryInterface(__uuidof(IUnknown), reinterpret_cast<void**>(&first));
+  b->QueryInterface(__uuidof(IUnknown), reinterpret_cast<void**>(&second));
+  const bool same = first && first == second;
+  if (first) first->Release();
+  if (second) second->Release();
+  return same;
+}
+
+// In the setup's own process a client holds the object itself, not a COM
+// proxy, which from another process answers a question for another interface
+// of the same object by itself: here each interface that ties the object to
+// its window (as the system's standard object offers them) is the object's
+// own, and leads back to it, not to the standard object's bare pane.
+TEST(AccessibleObject, EveryInterfaceThatTiesItToItsWindowLeadsBackToIt) {
+  const GUID identityIid = {0x7852b78d, 0x1cfd, 0x41c1, {0xa6, 0x15, 0x9c, 0x0c, 0x85, 0x96, 0x0b, 0x5f}};
+  const GUID oleaccProxy = {0x902697fa, 0x80e4, 0x4560, {0x80, 0x2a, 0xa1, 0x3f, 0x22, 0xa6, 0x47, 0x09}};
+  EnsureApplication();
+  fw::TForm form("TAccessibleTestForm", Args({0, 0, 200, 100}, "Test"), "NOICON");
+  fw::TLabel label(&form, Args({10, 10, 80, 20}, "Text"), false);
+  const LRESULT reference = ::SendMessageA(label.Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT));
+  ASSERT_GT(reference, 0);
+  IAccessible* object = nullptr;
+  ASSERT_TRUE(SUCCEEDED(::ObjectFromLresult(reference, __uuidof(IAccessible), 0, reinterpret_cast<void**>(&object))));
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(RoleAskedBack(object), ROLE_SYSTEM_STATICTEXT);
+  IAccessible* standard = nullptr;
+  ASSERT_TRUE(SUCCEEDED(::CreateStdAccessibleObject(label.Handle(), OBJID_CLIENT, __uuidof(IAccessible),
+                                                    reinterpret_cast<void**>(&standard))));
+  int offered = 0;
+  for (const GUID& iid : {__uuidof(IOleWindow), __uuidof(IServiceProvider), identityIid}) {
+    IUnknown* ours = nullptr;
+    IUnknown* system = nullptr;
+    const bool oursOffered = SUCCEEDED(object->QueryInterface(iid, reinterpret_cast<void**>(&ours))) && ours;
+    const bool systemOffered = SUCCEEDED(standard->QueryInterface(iid, reinterpret_cast<void**>(&system))) && system;
+    EXPECT_EQ(oursOffered, systemOffered);
+    if (oursOffered) {
+      ++offered;
+      EXPECT_TRUE(SameObject(ours, object)) << "an interface of another object";
+      EXPECT_EQ(RoleAskedBack(ours), ROLE_SYSTEM_STATICTEXT);
+      ours->Release();
+    }
+    if (system) system->Release();
+  }
+  EXPECT_GE(offered, 1) << "the standard object offers none of them";
+  IOleWindow* window = nullptr;
+  if (SUCCEEDED(object->QueryInterface(__uuidof(IOleWindow), reinterpret_cast<void**>(&window))) && window) {
+    HWND named = nullptr;
+    EXPECT_TRUE(SUCCEEDED(window->GetWindow(&named)));
+    EXPECT_EQ(named, label.Handle());
+    window->Release();
+  }
+  // Asked whether it is oleacc's proxy, or for itself as a service, it answers with itself.
+  IServiceProvider* services = nullptr;
+  if (SUCCEEDED(object->QueryInterface(__uuidof(IServiceProvider), reinterpret_cast<void**>(&services))) && services) {
+    for (const GUID& service : {oleaccProxy, __uuidof(IAccessible)}) {
+      IUnknown* answer = nullptr;
+      EXPECT_TRUE(SUCCEEDED(services->QueryService(service, __uuidof(IUnknown), reinterpret_cast<void**>(&answer))));
+      if (answer) {
+        EXPECT_TRUE(SameObject(answer, object));
+        answer->Release();
+      }
+    }
+    services->Release();
+  }
+  standard->Release();
+  object->Release();
 }
 
 TEST(Gauge, KeepsItsProgressWithinRangeAndShowsThePercentage) {
