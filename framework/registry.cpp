@@ -92,6 +92,37 @@ Failure TRegistry::WriteString(const char* name, const String& value) {
   return WriteValue(name, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
 }
 
+Failure TRegistry::GetValueNames(const char* keyName, TStringList& names) const {
+  names.Clear();
+  DWORD longest = 0;
+  if (const LONG result = ::RegQueryInfoKeyA(key_.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                             &longest, nullptr, nullptr, nullptr);
+      result != ERROR_SUCCESS)
+    return RegistryFailure("Failed to get data for ", keyName, result);
+  for (DWORD index = 0;;) {
+    // A value added since the count was taken may be longer.
+    String name(longest + 1, '\0');
+    DWORD length = longest + 1;
+    const LONG result = ::RegEnumValueA(key_.Get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+    if (result == ERROR_NO_MORE_ITEMS) return Failure();
+    if (result == ERROR_MORE_DATA) {
+      longest = longest * 2 + 16;
+      continue;
+    }
+    if (result != ERROR_SUCCESS) return RegistryFailure("Failed to get data for ", keyName, result);
+    name.resize(length);
+    names.Add(name);
+    ++index;
+  }
+}
+
+Failure TRegistry::DeleteValue(const char* name) {
+  const LONG result = ::RegDeleteValueA(key_.Get(), name);
+  if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND)
+    return RegistryFailure("Failed to delete data for ", name, result);
+  return Failure();
+}
+
 Failure TRegistry::WriteInteger(const char* name, int value) {
   DWORD data = static_cast<DWORD>(value);
   return WriteValue(name, REG_DWORD, &data, sizeof(data));

@@ -8,6 +8,7 @@
 #include "framework/failure.h"
 #include "framework/handles.h"
 #include "framework/list.h"
+#include "framework/string_list.h"
 #include "framework/text.h"
 
 namespace fw {
@@ -40,6 +41,12 @@ class TRegistry {
   // "Failed to set data for '<name>'", and the system's code, when the write is refused.
   [[nodiscard]] Failure WriteString(const char* name, const String& value);
   [[nodiscard]] Failure WriteInteger(const char* name, int value);
+  // The names of the open key's values, in `names`. Fails with "Failed to get
+  // data for '<key>'" (`keyName`) when they cannot be listed.
+  [[nodiscard]] Failure GetValueNames(const char* keyName, TStringList& names) const;
+  // Removes the value `name`; one that is not there is no failure. Fails with
+  // "Failed to delete data for '<name>'", and the system's code, when refused.
+  [[nodiscard]] Failure DeleteValue(const char* name);
 
  private:
   Failure WriteValue(const char* name, DWORD type, const void* data, DWORD size);

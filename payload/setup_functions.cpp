@@ -62,6 +62,7 @@ fw::Failure TOperations::Execute() {
   for (int i = 1; i <= Files.Count(); ++i) TotalBytes += GetResourceSize(PayloadResourceName(i));
 
   bool ok = false;
+  int placed = 0;
   for (int i = 1; i <= Files.Count(); ++i) {
     fw::String entry;
     if (fw::Failure failure = Files.Get(i - 1, entry)) return failure;
@@ -69,8 +70,10 @@ fw::Failure TOperations::Execute() {
     targetName_ = NameInFolder(entry);
     ResourceName = PayloadResourceName(i);
     ok = CopyResource();
+    if (ok) ++placed;
     if (!ok || Terminated()) break;
   }
+  FilesInPlace = placed > 0 && placed == Files.Count();
   // The copy has ended: the host folder is free again.
   DestFolder = HeldFolder();
 

@@ -49,6 +49,10 @@ class TOperations : public fw::TThread {
   // Until the body runs, the worker has copied nothing: a worker whose body is
   // skipped by an early stop reads as cancelled, never as done.
   int Status = StatusCancelled;
+  // Set once every file of the list has been put in place, whatever Status
+  // the run then ends with (a stop may come after the last rename). Written
+  // by the body only: read it once the body has returned.
+  bool FilesInPlace = false;
   DWORD ErrorCode = 0;
   fw::String ErrorStage;
   fw::String TargetFile;

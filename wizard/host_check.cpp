@@ -6,6 +6,7 @@
 #include "framework/ansi_text.h"
 #include "framework/handles.h"
 #include "framework/registry.h"
+#include "wizard/host_folder_value.h"
 #include "wizard/host_links.h"
 #include "wizard/mainpas.h"
 #include "wizard/plugin_info.h"
@@ -106,6 +107,13 @@ fw::Failure CheckHost(HostCheckResult& result, HeldFolder& folder) {
   const HostVersion version = ReadVersion(registry);
 
   HostCheckResult gate = GateByVersion(HostDir, version.major, version.minor);
+  if (gate == HostCheckResult::Ready) {
+    // Before the folder is opened: a value that is no full path, or a plug-in
+    // path too long for the host, is refused with nothing written.
+    bool folderIsFull = true;
+    if (fw::Failure failure = CheckHostFolderValue(HostDir, PluginFiles, folderIsFull)) return failure;
+    if (!folderIsFull) gate = HostCheckResult::FolderNotFullPath;
+  }
   bool denied = false;
   if (gate == HostCheckResult::Ready) {
     if (fw::Failure failure = TargetAccessDenied(denied, folder)) return failure;

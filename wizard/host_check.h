@@ -6,7 +6,9 @@
 #include "framework/text.h"
 #include "payload/held_folder.h"
 
-enum class HostCheckResult { NotInstalled, TooOld, AccessDenied, Ready };
+// FolderNotFullPath: the folder value is no full path (IsFullFolderPath), a
+// host not properly installed.
+enum class HostCheckResult { NotInstalled, TooOld, AccessDenied, Ready, FolderNotFullPath };
 
 // The oldest host version the plug-in runs in: 1.53.
 constexpr int kHostMajorVersion = 1;
@@ -19,7 +21,8 @@ HostCheckResult GateByVersion(const fw::String& hostDir, int major, int minor);
 // Reads the host's folder into HostDir (whenever it was read) and its version,
 // and checks the target, giving the outcome in `result`. Fails with the
 // registry layer's error for a folder value that is not a string, or one the
-// system's code page cannot hold; `result` is then unchanged. When the check
+// system's code page cannot hold, and with PluginPathTooLongText for a
+// plug-in path the host could not open; `result` is then unchanged. When the check
 // gives Ready, `folder` holds the host folder it looked at, for the copy to
 // write in (invalid when the folder could not be opened: the copy then says
 // why).

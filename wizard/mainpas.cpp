@@ -212,6 +212,8 @@ void TfrmInstall::FormCloseQuery(bool& CanClose) {
   // window once it has stopped, as it does when a Cancel in such a box came
   // while the question was open.
   if (CanClose && Page == 2) CanClose = !CloseWhenCopyEnds && StopCopy();
+  // However the window closes, a new plug-in in place is registered first.
+  if (CanClose) CanClose = RegisteredBeforeClosing();
 }
 
 void TfrmInstall::btnCancelClick() { Close(); }

@@ -78,6 +78,19 @@ class TfrmInstall : public fw::TForm {
   // for it in turn: the boxes are ended, the window is to close when the
   // worker has ended, and false tells that it may not close yet.
   bool StopCopy();
+  // Registers the plug-in as Finish does, once, when the copy has put every
+  // file in place and it is not registered yet; nothing otherwise. Only once
+  // the worker's body has returned (or never ran).
+  fw::Failure RegisterIfInPlace();
+  // Whether the window may close as far as the registration goes: the new
+  // plug-in in place is registered first. A refused registration shows its
+  // box as at Finish and keeps the window open, on the finish page.
+  bool RegisteredBeforeClosing();
+  // What the user chose for an earlier plug-in file that is read-only.
+  enum class ReadOnlyAnswer { kNoneReadOnly, kReplace, kKeep };
+  // Asks whether to replace each plug-in file that the host check (`check`)
+  // found read-only in the folder it holds; Yes clears the attribute.
+  ReadOnlyAnswer AskAboutReadOnlyPlugin(HostCheckResult check);
 
   // Every control, in the order they are made; a child comes after its
   // parent, and so goes before it.
@@ -86,6 +99,8 @@ class TfrmInstall : public fw::TForm {
   // Never freed by the program: the process end disposes of it.
   std::unique_ptr<TOperations> Worker;
   bool CopyDone = false;
+  // Set once the plug-in is registered: nothing registers it twice.
+  bool Registered = false;
   const char* PageText = nullptr;
   // Set when the window is to close once the worker has ended.
   bool CloseWhenCopyEnds = false;

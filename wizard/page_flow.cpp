@@ -5,9 +5,11 @@
 #include "framework/application.h"
 #include "framework/thread.h"
 #include "wizard/file_in_use.h"
+#include "wizard/host_folder_value.h"
 #include "wizard/mainpas.h"
 #include "wizard/page_texts.h"
 #include "wizard/plugin_info.h"
+#include "wizard/read_only_plugin.h"
 #include "wizard/registration.h"
 #include "wizard/system_error.h"
 
@@ -51,6 +53,22 @@ fw::Failure TfrmInstall::NextStep() {
   switch (Page) {
     case 0:
       if (fw::Failure failure = CheckHost(check, CheckedHostFolder)) return failure;
+      switch (AskAboutReadOnlyPlugin(check)) {
+        case ReadOnlyAnswer::kKeep:
+          // Ends as a Cancel does, without a question: the user has answered.
+          OnCloseQuery = nullptr;
+          Close();
+          return fw::Failure();
+        case ReadOnlyAnswer::kReplace:
+          // Checked again now that the file may be written.
+          if (fw::Failure failure = CheckHost(check, CheckedHostFolder)) return failure;
+          break;
+        case ReadOnlyAnswer::kNoneReadOnly:
+          break;
+      }
+      if (check == HostCheckResult::FolderNotFullPath)
+        fw::Application.MessageBox(FolderNotFullPathText(HostDir).c_str(), fw::Application.Title(),
+                                   MB_OK | MB_ICONWARNING);
       if (check == HostCheckResult::AccessDenied) {
         fw::Application.MessageBox(kNeedRightsText, fw::Application.Title(), MB_OK | MB_ICONINFORMATION);
         // Neither the question nor the worker stop applies now.
@@ -69,7 +87,7 @@ fw::Failure TfrmInstall::NextStep() {
     case 3:
       // A refused write leaves the window on the finish page: Finish may be pressed again.
       if (CopyDone) {
-        if (fw::Failure failure = RegisterPlugin()) return failure;
+        if (fw::Failure failure = RegisterIfInPlace()) return failure;
       }
       Close();
       return fw::Failure();
@@ -184,9 +202,15 @@ void TfrmInstall::FormEndSession(bool Ending) {
   // removes its unfinished file before the process is ended. Inside one of
   // its calls (beneath a box of the copy, or the default handler's) it cannot
   // get that far before this returns, so its file goes now.
-  if (!Ending || SessionMayEnd(Page)) return;
-  if (fw::InWorkerCall()) Worker->DiscardUnfinishedFile();
-  StopCopy();
+  if (!Ending) return;
+  if (!SessionMayEnd(Page)) {
+    if (fw::InWorkerCall()) Worker->DiscardUnfinishedFile();
+    // Beneath a box of the copy nothing is in place yet.
+    if (!StopCopy()) return;
+  }
+  // A new plug-in in place is registered before the session ends, as Finish
+  // would; a refusal shows its box as there.
+  fw::Application.HandleFailure(RegisterIfInPlace());
 }
 
 bool TfrmInstall::StopCopy() {
@@ -200,6 +224,46 @@ bool TfrmInstall::StopCopy() {
   CloseWhenCopyEnds = true;
   fw::Application.EndMessageBoxes();
   return false;
+}
+
+fw::Failure TfrmInstall::RegisterIfInPlace() {
+  if (Registered || !Worker->FilesInPlace) return fw::Failure();
+  if (fw::Failure failure = RegisterPlugin()) return failure;
+  Registered = true;
+  return fw::Failure();
+}
+
+bool TfrmInstall::RegisteredBeforeClosing() {
+  fw::Failure failure = RegisterIfInPlace();
+  if (!failure) return true;
+  // A stop that came once the file was in place leaves the copy page up:
+  // the finish page comes, as after a copy that ended well.
+  if (Page == 2) {
+    CopyDone = true;
+    fw::Application.HandleFailure(NextStep());
+  }
+  fw::Application.HandleFailure(failure);
+  return false;
+}
+
+TfrmInstall::ReadOnlyAnswer TfrmInstall::AskAboutReadOnlyPlugin(HostCheckResult check) {
+  // Windows answers the access check's open of a read-only file as access
+  // denied (Wine, as root, lets it be written): the attribute tells.
+  if ((check != HostCheckResult::Ready && check != HostCheckResult::AccessDenied) || !CheckedHostFolder.IsValid())
+    return ReadOnlyAnswer::kNoneReadOnly;
+  ReadOnlyAnswer answer = ReadOnlyAnswer::kNoneReadOnly;
+  for (const fw::String& entry : PluginFiles) {
+    const fw::String name = NameInFolder(entry);
+    if (!IsReadOnlyFile(CheckedHostFolder, name)) continue;
+    const fw::String question = ReadOnlyPluginQuestion(PluginFilePath(HostDir, entry));
+    if (fw::Application.MessageBox(question.c_str(), fw::Application.Title(),
+                                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) != IDYES)
+      return ReadOnlyAnswer::kKeep;
+    // A refusal shows as the check's outcome, taken again.
+    ClearReadOnly(CheckedHostFolder, name);
+    answer = ReadOnlyAnswer::kReplace;
+  }
+  return answer;
 }
 
 bool SessionMayEnd(int page) { return page != 2; }
