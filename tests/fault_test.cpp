@@ -504,7 +504,8 @@ INSTANTIATE_TEST_SUITE_P(EarlierPlugin, FullDiskTest, ::testing::Bool(),
 // copy runs the setup refuses, and when the end comes all the same it stops
 // the copy and removes its unfinished file before it returns; on the other
 // pages it agrees at once, with no box. An earlier plug-in stays as it was
-// but where the copy has finished.
+// but where the copy has finished, and the plug-in put in place there is
+// registered.
 enum class SessionEndPage { kWelcome, kWarning, kCopy, kFinish };
 
 struct SessionEndCase {
@@ -570,7 +571,9 @@ TEST_P(SessionEndTest, IsRefusedOnlyDuringTheCopyAndLeavesNoUnfinishedFile) {
   EXPECT_EQ(EntriesOf(kHostFolder), std::vector<std::string>{"Kelvmark.plgn"});
   EXPECT_TRUE(ReadWholeFile(target) == (finished ? Payload() : std::string(kEarlier)))
       << "the plug-in file is neither the earlier one nor the whole payload";
-  EXPECT_TRUE(PluginKeyValues().empty());
+  // The plug-in in place is registered before the session ends.
+  using Values = std::map<std::string, std::string>;
+  EXPECT_EQ(PluginKeyValues(), finished ? CompletePluginKey(target) : Values());
 }
 
 INSTANTIATE_TEST_SUITE_P(

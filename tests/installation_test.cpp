@@ -229,11 +229,10 @@ TEST_F(InstallationTest, AFolderValueOfTheWrongTypeShowsTheRegistryErrorAndTheWi
   EXPECT_EQ(ReadMachineState(kHostFolder), before);
 }
 
-TEST_F(InstallationTest, AFolderWithATrailingBackslashIsUsedAsStored) {
+TEST_F(InstallationTest, AFolderWithATrailingBackslashIsRegisteredWithoutIt) {
   InstallHost(1, 60, kHostFolder + "\\");
   InstallThroughTheWizard();
-  const std::string doubled = kHostFolder + "\\\\Kelvmark.plgn";
-  EXPECT_EQ(PluginKeyValues(), RegisteredValues(doubled));
+  EXPECT_EQ(PluginKeyValues(), RegisteredValues(kTarget));
   EXPECT_TRUE(ReadWholeFile(kTarget) == SetupPayload()) << kTarget << " differs from the payload";
   ExpectHostLoadsThePlugin();
 }
@@ -294,7 +293,7 @@ TEST_F(InstallationTest, ACopyThatEndsWhileTheQuestionIsOpenBringsTheFinishPageB
   struct Case {
     int answer;
     bool registered;
-  } cases[] = {{IDNO, true}, {IDYES, false}};
+  } cases[] = {{IDNO, true}, {IDYES, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer == IDNO ? "No" : "Yes");
     SetUp();
@@ -305,7 +304,8 @@ TEST_F(InstallationTest, ACopyThatEndsWhileTheQuestionIsOpenBringsTheFinishPageB
     HWND question = CloseOnTheCopyPage(wizard, worker);
     ASSERT_NE(question, nullptr);
     worker.Release();
-    // The question does not hold the worker: the finish page comes up behind it.
+    // The question does not hold the worker: the finish page comes up behind
+    // it. Yes then registers the plug-in in place before the window closes.
     ASSERT_TRUE(wizard.WaitForPage(kFinishText));
     EXPECT_TRUE(::IsWindow(question));
     Answer(question, c.answer);
@@ -350,7 +350,7 @@ TEST_F(InstallationTest, ACopyThatFailsWhileTheQuestionIsOpenShowsItsErrorAndClo
   EXPECT_EQ(ReadMachineState(kHostFolder).registry, before.registry);
 }
 
-TEST_F(InstallationTest, ClosingOnTheFinishPageKeepsTheFileAndRegistersNothing) {
+TEST_F(InstallationTest, ClosingOnTheFinishPageRegistersThePluginFirst) {
   InstallHost(1, 60);
   Wizard wizard(FolderFromEnvironment("KELVARA_SCREENSHOTS"));
   ASSERT_TRUE(wizard.Shown());
@@ -359,7 +359,7 @@ TEST_F(InstallationTest, ClosingOnTheFinishPageKeepsTheFileAndRegistersNothing) 
   ::PostMessageA(wizard.Window(), WM_CLOSE, 0, 0);
   EXPECT_EQ(wizard.WaitForExit(), 0u) << "the finish page asked before closing";
   EXPECT_TRUE(ReadWholeFile(kTarget) == SetupPayload()) << kTarget << " differs from the payload";
-  EXPECT_TRUE(PluginKeyValues().empty());
+  EXPECT_EQ(PluginKeyValues(), RegisteredValues(kTarget));
 }
 
 TEST_F(InstallationTest, ACopyThatFailsShowsTheSystemsTextAndLeavesNothingBehind) {

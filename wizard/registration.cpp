@@ -40,8 +40,9 @@ PluginKeyWrite Removal(const fw::String& name) {
 
 bool IsStaleFileValue(const fw::String& name, int files) {
   const size_t prefix = sizeof(kFileValue) - 1;
-  if (name.size() <= prefix || ::CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name.c_str(),
-                                                static_cast<int>(prefix), kFileValue, prefix) != CSTR_EQUAL)
+  if (name.size() <= prefix ||
+      ::CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name.c_str(), static_cast<int>(prefix), kFileValue,
+                       static_cast<int>(prefix)) != CSTR_EQUAL)
     return false;
   // Digits only; compared without reading them into a number, which a long
   // run of them would overflow.

@@ -18,8 +18,9 @@ int main() {
   bool allLoaded = true;
   for (int i = 1;; ++i) {
     std::string name = "SourceFile" + std::to_string(i);
-    char path[MAX_PATH] = {};
-    DWORD size = sizeof(path) - 1, type = 0;
+    // A path of MAX_PATH characters with its zero, as the host's 8-bit calls take it.
+    char path[MAX_PATH + 1] = {};
+    DWORD size = MAX_PATH, type = 0;
     if (::RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(path), &size) != ERROR_SUCCESS)
       break;
     HMODULE plugin = ::LoadLibraryA(path);
