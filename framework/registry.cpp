@@ -94,25 +94,15 @@ Failure TRegistry::WriteString(const char* name, const String& value) {
 
 Failure TRegistry::GetValueNames(const char* keyName, TStringList& names) const {
   names.Clear();
-  DWORD longest = 0;
-  if (const LONG result = ::RegQueryInfoKeyA(key_.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                             &longest, nullptr, nullptr, nullptr);
-      result != ERROR_SUCCESS)
-    return RegistryFailure("Failed to get data for ", keyName, result);
-  for (DWORD index = 0;;) {
-    // A value added since the count was taken may be longer.
-    String name(longest + 1, '\0');
-    DWORD length = longest + 1;
-    const LONG result = ::RegEnumValueA(key_.Get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+  for (DWORD index = 0;; ++index) {
+    // Longer names are left out: no program counts its values that far.
+    char name[256];
+    DWORD length = sizeof(name);
+    const LONG result = ::RegEnumValueA(key_.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
     if (result == ERROR_NO_MORE_ITEMS) return Failure();
-    if (result == ERROR_MORE_DATA) {
-      longest = longest * 2 + 16;
-      continue;
-    }
+    if (result == ERROR_MORE_DATA) continue;
     if (result != ERROR_SUCCESS) return RegistryFailure("Failed to get data for ", keyName, result);
-    name.resize(length);
-    names.Add(name);
-    ++index;
+    names.Add(String(name, length));
   }
 }
 

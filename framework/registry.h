@@ -41,8 +41,9 @@ class TRegistry {
   // "Failed to set data for '<name>'", and the system's code, when the write is refused.
   [[nodiscard]] Failure WriteString(const char* name, const String& value);
   [[nodiscard]] Failure WriteInteger(const char* name, int value);
-  // The names of the open key's values, in `names`. Fails with "Failed to get
-  // data for '<key>'" (`keyName`) when they cannot be listed.
+  // The names of the open key's values, in `names`, but those longer than
+  // 255 characters. Fails with "Failed to get data for '<key>'" (`keyName`)
+  // when they cannot be listed.
   [[nodiscard]] Failure GetValueNames(const char* keyName, TStringList& names) const;
   // Removes the value `name`; one that is not there is no failure. Fails with
   // "Failed to delete data for '<name>'", and the system's code, when refused.

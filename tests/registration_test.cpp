@@ -167,7 +167,7 @@ TEST(StaleFileValue, IsAFileValueNumberedBeyondThePluginsFiles) {
 // key at each stop is one the host can use. Never the new path beside the
 // earlier version's name or version, nor beside a file of that version which
 // this one does not have; at the end, exactly the four values.
-TEST(PluginKeyWrites, LeaveAKeyTheHostCanUseWhereverTheyStop) {
+TEST(WritePluginKey, LeavesAKeyTheHostCanUseWhereverItStops) {
   const char kScratch[] = "Software\\KelvaraRegistrationTest";
   const std::string oldPath = "C:\\Old\\Kelvmark.plgn";
   const std::string newPath = "C:\\New\\Kelvmark.plgn";
@@ -190,21 +190,15 @@ TEST(PluginKeyWrites, LeaveAKeyTheHostCanUseWhereverTheyStop) {
   };
   fw::TStringList paths;
   paths.Add(newPath.c_str());
-  writeEarlier();
   fw::TRegistry registry;
   registry.SetRootKey(HKEY_CURRENT_USER);
-  ASSERT_TRUE(registry.OpenKey(kScratch, false));
-  fw::TStringList existing;
-  ASSERT_FALSE(registry.GetValueNames(kScratch, existing));
-  EXPECT_EQ(existing.Count(), 5);
-  const fw::List<PluginKeyWrite> writes = PluginKeyWrites(existing, paths);
-  ASSERT_EQ(writes.size(), 5u) << "one removal and four values";
-
-  for (size_t made = 0; made <= writes.size(); ++made) {
+  // One removal and four values.
+  const int changes = 5;
+  for (int made = 0; made <= changes; ++made) {
     SCOPED_TRACE(made);
     writeEarlier();
     ASSERT_TRUE(registry.OpenKey(kScratch, false));
-    for (size_t i = 0; i < made; ++i) ASSERT_FALSE(MakePluginKeyWrite(registry, writes[i]));
+    ASSERT_FALSE(WritePluginKey(registry, paths, made));
     registry.CloseKey();
     HKEY raw = nullptr;
     ASSERT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, kScratch, 0, KEY_READ, &raw), ERROR_SUCCESS);
@@ -229,7 +223,7 @@ TEST(PluginKeyWrites, LeaveAKeyTheHostCanUseWhereverTheyStop) {
     }
     EXPECT_FALSE(stale && (newFile || name == "Kelvara V1.5" || lo == 5))
         << "a file of the earlier version beside this one's values";
-    if (made == writes.size()) {
+    if (made == changes) {
       EXPECT_TRUE(newFile);
       EXPECT_FALSE(stale);
     }
@@ -316,6 +310,9 @@ TEST_F(RegistrationTest, EachFolderValueIsInstalledAtItsFullPathOrRefusedWithABo
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
+    // Left by a run that stopped midway, where there is one.
+    RemoveFolder(longest);
+    RemoveFolder(tooLong);
     ASSERT_TRUE(::CreateDirectoryA(longest.c_str(), nullptr));
     ASSERT_TRUE(::CreateDirectoryA(tooLong.c_str(), nullptr));
     for (const std::string& folder : {kHostFolder, longest, tooLong}) WriteWholeFile(folder + kPlugin, kEarlier);

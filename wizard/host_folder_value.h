@@ -28,11 +28,11 @@ constexpr size_t kLongestPluginPath = MAX_PATH - 1;
 
 // The full path of the file `entry` ("\Kelvmark.plgn") in the folder
 // `folder` (a full path), as Windows opens it and as it is registered: the
-// folder normalised as GetFullPathName does (blanks and dots at the end of
-// its last name dropped, "." and ".." resolved, runs of backslashes made one),
-// without a backslash at its end, then the entry. The folder as stored, then
-// the entry, where it cannot be normalised into the system's code page
-// exactly (never for a folder whose stored name that code page holds).
+// folder normalised by GetFullPathName (blanks and dots at the end of its
+// last name dropped, "." and ".." resolved, runs of backslashes made one),
+// without a backslash at its end, then the entry; in the system's code page,
+// as the 8-bit call gives it. A folder that call cannot normalise (of
+// MAX_PATH characters or more) is taken as it is.
 fw::String PluginFilePath(const fw::String& folder, const fw::String& entry);
 
 // The box's text for a plug-in path longer than kLongestPluginPath.

@@ -20,6 +20,12 @@ bool IsReadOnlyFile(const HeldFolder& folder, const fw::String& name) {
 
 bool ClearReadOnly(const HeldFolder& folder, const fw::String& name) {
   fw::UniqueFile file = folder.OpenFile(name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kAnySharing, OPEN_EXISTING);
+  // Wine refuses to open a read-only file for writing its attributes unless
+  // it runs as root (it asks the Unix file to be writable), and sets them
+  // through a handle without that right, as its own SetFileAttributes does.
+  // Windows opens it: there the second open is never made.
+  if (!file && ::GetLastError() == ERROR_ACCESS_DENIED)
+    file = folder.OpenFile(name, FILE_READ_ATTRIBUTES, kAnySharing, OPEN_EXISTING);
   FILE_BASIC_INFO info{};
   if (!file || !ReadBasicInfo(file.Get(), info)) return false;
   // Times of zero are left as they are; attributes of zero would be too,
