@@ -30,6 +30,20 @@ WaitOutcome OutcomeOfOpenAttempt(bool opened, DWORD lastError, int attempts) {
   return attempts + 1 > kMaxFailedAttempts ? WaitOutcome::kGiveUp : WaitOutcome::kKeepWaiting;
 }
 
+ExitCode EndAfterCopyEnded(DWORD copyExitCode) {
+  switch (static_cast<ExitCode>(copyExitCode)) {
+    case ExitCode::kWizardRan:
+      return ExitCode::kHandedOver;
+    case ExitCode::kAnotherCopyRunning:
+    case ExitCode::kMutexFailed:
+    case ExitCode::kWindowFailed:
+    case ExitCode::kUnexpectedFailure:
+      return static_cast<ExitCode>(copyExitCode);
+    default:
+      return ExitCode::kCopyDidNotShow;
+  }
+}
+
 fw::String WithTrailingBackslash(const fw::String& directory, UINT codePage) {
   return fw::EndsWithBackslash(directory, codePage) ? directory : directory + "\\";
 }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include "framework/text.h"
+#include "launch/exit_codes.h"
 
 // What the probe of the programs folder found.
 enum class ProbeOutcome {
@@ -55,6 +56,14 @@ enum class WaitOutcome {
 
 // `attempts` counts the failed attempts before this one.
 WaitOutcome OutcomeOfOpenAttempt(bool opened, DWORD lastError, int attempts);
+
+// How a first launch ends when the copy it started ended before it was seen
+// marking its wizard (`copyExitCode`, the copy's own exit code). A copy that
+// met another copy's wizard, could not make its mutex or its window, or ran
+// out of memory gives its reason on; one whose wizard ran (it marked it and
+// was closed between two looks) was handed over to. Any other end (the copy
+// crashed, or something ended it) is a copy that did not show itself.
+ExitCode EndAfterCopyEnded(DWORD copyExitCode);
 
 // Whether a relaunched copy's wizard runs, from an attempt to open
 // "SETUPPLUGIN" made before relaunching: a first launch that finds one must

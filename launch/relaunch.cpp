@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "framework/ansi_text.h"
+#include "framework/apartment.h"
 #include "framework/handles.h"
 #include "launch/handshake.h"
 #include "resources/install_form_ids.h"
@@ -84,7 +85,45 @@ ExitCode RunAsRelaunchedCopy(fw::FunctionRef<ExitCode()> runWizard) {
   return runWizard();
 }
 
-// The first launch: starts the elevated copy and waits for it to show itself.
+// The elevated copy as the shell started it: its process, when the shell
+// gave one (it may not, when something other than a new process took the
+// verb), and whether it was started at all.
+struct StartedCopy {
+  bool started = false;
+  fw::UniqueHandle process;
+};
+
+// Starts this program's elevated copy through "runas", with the relaunch
+// argument, from the current folder, and lets it take the foreground.
+StartedCopy StartElevatedCopy() {
+  // The wide forms here alone: the setup may be stored in any folder.
+  const WidePath module = ModulePath();
+  if (!module) return {};
+  const WidePath directory = CurrentDirectory();
+  // The shell may hand the verb to an extension that COM starts.
+  (void)fw::JoinSingleThreadedApartment();
+  SHELLEXECUTEINFOW execute{};
+  execute.cbSize = sizeof(execute);
+  // The copy's process, to wait on; and the call returns only once the shell
+  // is done with it, as this process may end soon after.
+  execute.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
+  execute.lpVerb = L"runas";
+  execute.lpFile = module.get();
+  execute.lpParameters = kRelaunchArgument;
+  execute.lpDirectory = directory.get();
+  execute.nShow = SW_SHOWNORMAL;
+  StartedCopy copy;
+  copy.started = ::ShellExecuteExW(&execute) != FALSE;
+  copy.process.Reset(execute.hProcess);
+  // The user's click started this launch, so it may take the foreground; the
+  // copy, started through the elevation prompt, may not. Given the right now,
+  // before it shows its wizard, the copy brings that wizard to the front.
+  if (copy.process) ::AllowSetForegroundWindow(::GetProcessId(copy.process.Get()));
+  return copy;
+}
+
+// The first launch: starts the elevated copy and waits for it to show itself,
+// or to end first.
 ExitCode HandOverToElevatedCopy() {
   {
     fw::UniqueHandle copyMutex(::OpenMutexA(MUTEX_MODIFY_STATE, TRUE, "SETUPPLUGIN"));
@@ -93,13 +132,8 @@ ExitCode HandOverToElevatedCopy() {
       return ExitCode::kWizardAlreadyOpen;
     }
   }
-  // The wide forms here alone: the setup may be stored in any folder.
-  const WidePath module = ModulePath();
-  if (!module) return ExitCode::kRelaunchFailed;
-  const WidePath directory = CurrentDirectory();
-  auto result = reinterpret_cast<INT_PTR>(
-      ::ShellExecuteW(nullptr, L"runas", module.get(), kRelaunchArgument, directory.get(), SW_SHOWNORMAL));
-  if (result <= 32) return ExitCode::kRelaunchFailed;
+  const StartedCopy copy = StartElevatedCopy();
+  if (!copy.started) return ExitCode::kRelaunchFailed;
 
   for (int attempts = 0;; ++attempts) {
     fw::UniqueHandle copyMutex(::OpenMutexA(MUTEX_MODIFY_STATE, TRUE, "SETUPPLUGIN"));
@@ -110,8 +144,15 @@ ExitCode HandOverToElevatedCopy() {
       case WaitOutcome::kGiveUp:
         return ExitCode::kCopyDidNotShow;
       case WaitOutcome::kKeepWaiting:
-        ::Sleep(kWaitStepMs);
         break;
+    }
+    // Between two attempts, the copy's end ends the wait at once.
+    if (!copy.process) {
+      ::Sleep(kWaitStepMs);
+    } else if (::WaitForSingleObject(copy.process.Get(), kWaitStepMs) == WAIT_OBJECT_0) {
+      DWORD copyExit = STILL_ACTIVE;
+      ::GetExitCodeProcess(copy.process.Get(), &copyExit);
+      return EndAfterCopyEnded(copyExit);
     }
   }
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -69,6 +72,139 @@ fw::UniqueWindow WindowInFront() {
                                             200, nullptr, nullptr, nullptr, nullptr));
   ::SetForegroundWindow(window.Get());
   return window;
+}
+
+// A first launch started under this thread's debugger, as a start without
+// rights (a probe folder left in the programs folder): the debugger sees the
+// copy it starts before that copy runs a single instruction of its own, and
+// the two processes' ends. `atCopysStart` is given the copy's process then.
+// It also reads the first launch's calls of AllowSetForegroundWindow, by a
+// breakpoint on the function's first byte: user32 lies at the same address in
+// each process of the session (checked by its bytes before the breakpoint is set).
+struct DebuggedHandOver {
+  std::optional<DWORD> firstExit;
+  std::optional<DWORD> copyExit;
+  DWORD copyId = 0;
+  // From the copy's end to the first launch's.
+  DWORD firstEndAfterCopyMs = 0;
+  // The process ids the first launch let take the foreground, in order.
+  std::vector<DWORD> foregroundAllowedTo;
+  bool watchedTheCall = false;
+};
+
+// A one-shot software breakpoint at `address` in a debugged process.
+class CallBreakpoint {
+ public:
+  explicit CallBreakpoint(const void* address) : address_(reinterpret_cast<uintptr_t>(address)) {}
+  // Sets it where the process has the same code as this one at the address.
+  bool Set(HANDLE process) {
+    unsigned char mine[16];
+    unsigned char theirs[16];
+    SIZE_T read = 0;
+    std::memcpy(mine, reinterpret_cast<const void*>(address_), sizeof(mine));
+    if (!::ReadProcessMemory(process, reinterpret_cast<void*>(address_), theirs, sizeof(theirs), &read) ||
+        read != sizeof(theirs) || std::memcmp(mine, theirs, sizeof(mine)) != 0)
+      return false;
+    original_ = theirs[0];
+    const unsigned char int3 = 0xCC;
+    set_ = ::WriteProcessMemory(process, reinterpret_cast<void*>(address_), &int3, 1, nullptr) &&
+           ::FlushInstructionCache(process, reinterpret_cast<void*>(address_), 1);
+    return set_;
+  }
+  bool IsAt(const void* address) const { return set_ && reinterpret_cast<uintptr_t>(address) == address_; }
+  // The first argument of the call that stopped thread `threadId` here; the
+  // breakpoint is taken away and the function runs on as it would have.
+  DWORD TakeFirstArgument(HANDLE process, DWORD threadId) {
+    fw::UniqueHandle thread(::OpenThread(THREAD_GET_CONTEXT | THREAD_SET_CONTEXT, FALSE, threadId));
+    CONTEXT context{};
+    context.ContextFlags = CONTEXT_FULL;
+    ::GetThreadContext(thread.Get(), &context);
+#ifdef _WIN64
+    const DWORD argument = static_cast<DWORD>(context.Rcx);
+    context.Rip = address_;
+#else
+    DWORD argument = 0;
+    ::ReadProcessMemory(process, reinterpret_cast<void*>(context.Esp + 4), &argument, sizeof(argument), nullptr);
+    context.Eip = address_;
+#endif
+    ::WriteProcessMemory(process, reinterpret_cast<void*>(address_), &original_, 1, nullptr);
+    ::FlushInstructionCache(process, reinterpret_cast<void*>(address_), 1);
+    ::SetThreadContext(thread.Get(), &context);
+    set_ = false;
+    return argument;
+  }
+
+ private:
+  uintptr_t address_;
+  unsigned char original_ = 0;
+  bool set_ = false;
+};
+
+DebuggedHandOver HandOverUnderDebugger(const std::function<void(HANDLE copy)>& atCopysStart) {
+  LeftoverProbeFolder leftover;
+  DebuggedHandOver run;
+  const std::string exe = SetupExePath();
+  std::string command = "\"" + exe + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION started{};
+  if (!::CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, DEBUG_PROCESS, nullptr, nullptr, &startup,
+                        &started))
+    return run;
+  fw::UniqueHandle first(started.hProcess);
+  fw::UniqueHandle thread(started.hThread);
+  CallBreakpoint allowForeground(
+      reinterpret_cast<const void*>(::GetProcAddress(::GetModuleHandleA("user32.dll"), "AllowSetForegroundWindow")));
+  bool loaderBreakpointSeen = false;
+  DWORD copyEnded = 0;
+  while (!run.firstExit) {
+    DEBUG_EVENT event{};
+    if (!::WaitForDebugEvent(&event, Patient(kExitWaitMs))) break;
+    DWORD status = DBG_CONTINUE;
+    const bool inFirst = event.dwProcessId == started.dwProcessId;
+    switch (event.dwDebugEventCode) {
+      case CREATE_PROCESS_DEBUG_EVENT:
+        if (event.u.CreateProcessInfo.hFile) ::CloseHandle(event.u.CreateProcessInfo.hFile);
+        if (!inFirst && !run.copyId) {
+          run.copyId = event.dwProcessId;
+          atCopysStart(event.u.CreateProcessInfo.hProcess);
+        }
+        break;
+      case LOAD_DLL_DEBUG_EVENT:
+        if (event.u.LoadDll.hFile) ::CloseHandle(event.u.LoadDll.hFile);
+        break;
+      case EXCEPTION_DEBUG_EVENT: {
+        const EXCEPTION_RECORD& exception = event.u.Exception.ExceptionRecord;
+        if (exception.ExceptionCode != EXCEPTION_BREAKPOINT) {
+          // Anything else goes to the process's own handlers.
+          status = DBG_EXCEPTION_NOT_HANDLED;
+        } else if (inFirst && allowForeground.IsAt(exception.ExceptionAddress)) {
+          run.foregroundAllowedTo.push_back(allowForeground.TakeFirstArgument(first.Get(), event.dwThreadId));
+        } else if (inFirst && !loaderBreakpointSeen) {
+          // The loader's breakpoint: the imports, user32 among them, are mapped.
+          loaderBreakpointSeen = true;
+          run.watchedTheCall = allowForeground.Set(first.Get());
+        }
+        break;
+      }
+      case EXIT_PROCESS_DEBUG_EVENT:
+        if (inFirst) {
+          run.firstExit = event.u.ExitProcess.dwExitCode;
+          run.firstEndAfterCopyMs = ::GetTickCount() - copyEnded;
+        } else if (event.dwProcessId == run.copyId) {
+          run.copyExit = event.u.ExitProcess.dwExitCode;
+          copyEnded = ::GetTickCount();
+        }
+        break;
+      default:
+        break;
+    }
+    ::ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
+  }
+  // A copy still running goes on without this debugger.
+  if (run.copyId && !run.copyExit) ::DebugActiveProcessStop(run.copyId);
+  if (!run.firstExit) ::DebugActiveProcessStop(started.dwProcessId);
+  return run;
 }
 
 // Memory running out, on any thread and whatever runs: the setup's
@@ -158,6 +294,29 @@ TEST(HandshakeDecisions, WaitEndsAtOnceOnOpenAndGivesUpAfter51Attempts) {
   EXPECT_EQ(OutcomeOfOpenAttempt(false, ERROR_ACCESS_DENIED, 7), WaitOutcome::kCopyElevated);
   EXPECT_EQ(OutcomeOfOpenAttempt(false, ERROR_FILE_NOT_FOUND, 49), WaitOutcome::kKeepWaiting);
   EXPECT_EQ(OutcomeOfOpenAttempt(false, ERROR_FILE_NOT_FOUND, 50), WaitOutcome::kGiveUp);
+}
+
+// A copy that ended before its first launch saw its mark: its reason goes on
+// where it is one of the setup's; a wizard that ran was handed over to; any
+// other end (a crash, a kill) is a copy that did not show itself.
+TEST(HandshakeDecisions, ACopyThatEndedFirstGivesItsReasonOn) {
+  struct Case {
+    DWORD copyExit;
+    ExitCode firstLaunch;
+  } cases[] = {
+      {Code(ExitCode::kWizardRan), ExitCode::kHandedOver},
+      {Code(ExitCode::kAnotherCopyRunning), ExitCode::kAnotherCopyRunning},
+      {Code(ExitCode::kMutexFailed), ExitCode::kMutexFailed},
+      {Code(ExitCode::kWindowFailed), ExitCode::kWindowFailed},
+      {Code(ExitCode::kUnexpectedFailure), ExitCode::kUnexpectedFailure},
+      // Codes only a first launch gives, which a copy never does.
+      {Code(ExitCode::kHandedOver), ExitCode::kCopyDidNotShow},
+      {Code(ExitCode::kRelaunchFailed), ExitCode::kCopyDidNotShow},
+      {Code(ExitCode::kWizardAlreadyOpen), ExitCode::kCopyDidNotShow},
+      {0xC0000005, ExitCode::kCopyDidNotShow},  // an access violation
+      {99, ExitCode::kCopyDidNotShow},          // ended by another program
+  };
+  for (const Case& c : cases) EXPECT_EQ(EndAfterCopyEnded(c.copyExit), c.firstLaunch) << c.copyExit;
 }
 
 TEST(HandshakeDecisions, AnOpenOrHigherRightsWizardMutexMeansAWizardRuns) {
@@ -291,6 +450,53 @@ TEST_F(LaunchTest, AnElevatedCopyThatMayWriteTheProgramsFolderMarksItsWizard) {
     }
   }
   EXPECT_EQ(CloseWizardAndWaitForExit(wizard), Code(ExitCode::kWizardRan));
+}
+
+// The first launch was started by the user's click and may take the
+// foreground; the copy, started through the elevation prompt, may not unless
+// given the right. Under Wine there is no foreground lock, so what shows it
+// is the call itself, read as it is made: the right given to the copy's id,
+// once. The copy's wizard is then in front of the window that was.
+TEST_F(LaunchTest, TheFirstLaunchLetsItsCopyTakeTheForeground) {
+  const fw::UniqueWindow inFront = WindowInFront();
+  ASSERT_EQ(::GetForegroundWindow(), inFront.Get());
+  const DebuggedHandOver run = HandOverUnderDebugger([](HANDLE) {});
+  ASSERT_TRUE(run.watchedTheCall) << "user32 lies elsewhere in the setup";
+  ASSERT_NE(run.copyId, 0u) << "no copy was started";
+  EXPECT_EQ(run.firstExit, Code(ExitCode::kHandedOver));
+  EXPECT_EQ(run.foregroundAllowedTo, std::vector<DWORD>{run.copyId});
+  HWND wizard = WaitForWizard(run.copyId);
+  ASSERT_NE(wizard, nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == wizard; }));
+  EXPECT_EQ(CloseWizardAndWaitForExit(wizard), Code(ExitCode::kWizardRan));
+}
+
+// A copy that ends before it marks its wizard (it met another copy's, it
+// failed, it crashed) ends its first launch at once, not after the first
+// launch's 5 s wait, with the copy's reason where it gave one. The copy is
+// ended at its very start, before it can mark anything, with the exit code
+// such a copy ends with.
+TEST_F(LaunchTest, ACopyThatEndsBeforeMarkingItsWizardEndsTheFirstLaunchAtOnce) {
+  struct Row {
+    const char* name;
+    DWORD copyExit;
+    ExitCode firstExit;
+  } rows[] = {
+      {"met another copy's wizard", Code(ExitCode::kAnotherCopyRunning), ExitCode::kAnotherCopyRunning},
+      {"could not make its window", Code(ExitCode::kWindowFailed), ExitCode::kWindowFailed},
+      {"crashed", 0xC0000005, ExitCode::kCopyDidNotShow},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const DebuggedHandOver run = HandOverUnderDebugger([&](HANDLE copy) { ::TerminateProcess(copy, row.copyExit); });
+    ASSERT_NE(run.copyId, 0u) << "no copy was started";
+    EXPECT_EQ(run.copyExit, row.copyExit);
+    EXPECT_EQ(run.firstExit, Code(row.firstExit));
+    std::printf("%s: the first launch ended %lu ms after its copy\n", row.name, run.firstEndAfterCopyMs);
+    EXPECT_LT(run.firstEndAfterCopyMs, kWellWithinTheWaitMs);
+    EXPECT_EQ(FindTopLevel("TfrmInstall", 0), nullptr);
+    EXPECT_FALSE(MutexExists("PLUGINSETUP"));
+  }
 }
 
 TEST_F(LaunchTest, ALaunchWhileAnotherWaitsForItsCopyRunsItsOwnWizard) {
