@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 
 #include "framework/handles.h"
 #include "resources/install_form_ids.h"
@@ -14,6 +16,7 @@
 #include "tests/support/program_run.h"
 #include "tests/support/windows_under_test.h"
 #include "tests/support/wizard_driver.h"
+#include "wizard/open_page.h"
 #include "wizard/page_texts.h"
 #include "wizard/system_error.h"
 
@@ -125,59 +128,206 @@ TEST_F(InstallationTest, ASecondInstallRewritesTheSameValues) {
   ExpectHostLoadsThePlugin();
 }
 
-TEST_F(InstallationTest, AMissingHostLeadsToTheWarningPageWhoseButtonsOpenTheMakersPages) {
-  char temp[MAX_PATH] = {};
-  ::GetTempPathA(MAX_PATH, temp);
-  const std::string log = std::string(temp) + "kelvara-opened.log";
-  ::DeleteFileA(log.c_str());
-  // The browser: a program that records what it was asked to open.
-  const char* handlerKey = "Software\\Classes\\http\\shell\\open\\command";
-  HKEY raw = nullptr;
-  ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, handlerKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &raw, nullptr),
-            ERROR_SUCCESS);
-  fw::UniqueHkey handler(raw);
-  char previous[1024] = {};
-  DWORD previousSize = sizeof(previous);
-  bool hadPrevious = ::RegQueryValueExA(handler.Get(), "", nullptr, nullptr, reinterpret_cast<BYTE*>(previous),
-                                        &previousSize) == ERROR_SUCCESS;
-  const std::string command = "\"" + TestsFolder() + "\\record_url.exe\" \"" + log + "\" \"%1\"";
-  ::RegSetValueExA(handler.Get(), "", 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                   static_cast<DWORD>(command.size() + 1));
+// The browser: a program that records what it was asked to open and which
+// program started it, set as the handler of https addresses while it lives.
+class BrowserStandIn {
+ public:
+  BrowserStandIn() {
+    char temp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, temp);
+    log_ = std::string(temp) + "kelvara-opened.log";
+    ::DeleteFileA(log_.c_str());
+    HKEY raw = nullptr;
+    ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Classes\\https\\shell\\open\\command", 0, nullptr, 0,
+                      KEY_ALL_ACCESS, nullptr, &raw, nullptr);
+    handler_.Reset(raw);
+    DWORD size = sizeof(previous_);
+    hadPrevious_ = ::RegQueryValueExA(handler_.Get(), "", nullptr, nullptr, reinterpret_cast<BYTE*>(previous_),
+                                      &size) == ERROR_SUCCESS;
+    previousSize_ = size;
+    const std::string command = "\"" + TestsFolder() + "\\record_url.exe\" \"" + log_ + "\" \"%1\"";
+    ::RegSetValueExA(handler_.Get(), "", 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                     static_cast<DWORD>(command.size() + 1));
+  }
+  ~BrowserStandIn() {
+    if (hadPrevious_)
+      ::RegSetValueExA(handler_.Get(), "", 0, REG_SZ, reinterpret_cast<const BYTE*>(previous_), previousSize_);
+    else
+      ::RegDeleteValueA(handler_.Get(), "");
+    ::DeleteFileA(log_.c_str());
+  }
+  bool IsSet() const { return handler_.IsValid(); }
+  // What was opened, one "<address> from <program>" a line.
+  std::string Opened() const { return ReadWholeFile(log_); }
+  void Forget() const { ::DeleteFileA(log_.c_str()); }
 
-  const MachineState before = ReadMachineState(kHostFolder);
+ private:
+  std::string log_;
+  fw::UniqueHkey handler_;
+  char previous_[1024] = {};
+  DWORD previousSize_ = 0;
+  bool hadPrevious_ = false;
+};
+
+// The shell's windows' class, treated (TreatAs, which COM follows before it
+// looks for any server) as a class that no server provides: asking the
+// desktop shell then fails as COM fails for a broken registration.
+class ShellWindowsNotThere {
+ public:
+  ShellWindowsNotThere() {
+    HKEY raw = nullptr;
+    if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kTreatAs, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &raw, nullptr) !=
+        ERROR_SUCCESS)
+      return;
+    fw::UniqueHkey key(raw);
+    const char nowhere[] = "{6B1C0F4E-3A57-4E1D-9C2B-7F0A5D8E9B13}";
+    set_ = ::RegSetValueExA(key.Get(), "", 0, REG_SZ, reinterpret_cast<const BYTE*>(nowhere), sizeof(nowhere)) ==
+           ERROR_SUCCESS;
+  }
+  ~ShellWindowsNotThere() { ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, kTreatAs); }
+  bool IsSet() const { return set_; }
+
+ private:
+  static constexpr char kTreatAs[] = "Software\\Classes\\CLSID\\{9BA05972-F6A8-11CF-A442-00A0C90A8F39}\\TreatAs";
+  bool set_ = false;
+};
+
+// Whether process `id`'s token is elevated, read from outside as Windows keeps it.
+bool ProcessTokenIsElevated(DWORD id) {
+  fw::UniqueHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+  HANDLE raw = nullptr;
+  if (!process || !::OpenProcessToken(process.Get(), TOKEN_QUERY, &raw)) return false;
+  fw::UniqueHandle token(raw);
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  return ::GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof(elevation), &size) &&
+         elevation.TokenIsElevated;
+}
+
+// A setup on the warning page, started as a user starts it (`throughHandOver`
+// false) or as the elevated copy that a start without rights hands over to.
+struct WarningPage {
+  std::optional<InstallerProcess> first;
+  fw::UniqueHandle setup;  // the process whose wizard it is
+  DWORD setupId = 0;
+  HWND wizard = nullptr;
+};
+
+WarningPage OpenTheWarningPage(bool throughHandOver) {
+  WarningPage page;
   {
-    Wizard wizard(FolderFromEnvironment("KELVARA_SCREENSHOTS"));
-    ASSERT_TRUE(wizard.Shown());
-    wizard.Press(kIdBtnNext);
-    ASSERT_TRUE(wizard.WaitForPage(kWarningText));
-    for (int id : {kIdLabel2, kIdLabel3, kIdBtnDownLoad, kIdBtnHomePage}) EXPECT_TRUE(wizard.IsShown(id)) << id;
-    EXPECT_FALSE(wizard.IsShown(kIdGbxProgress));
-    EXPECT_EQ(WindowText(wizard.Control(kIdBtnNext)), "Finish");
-    EXPECT_FALSE(wizard.IsEnabled(kIdBtnCancel));
-    EXPECT_TRUE(WaitUntil([&] { return FocusOf(wizard.Window()) == wizard.Control(kIdBtnDownLoad); }));
-    // Blue, from 38 down; the rows above hold the two warning labels.
-    EXPECT_EQ(wizard.PanelDifference(kWarningText, 38, RGB(0, 0, 255), 36), 0);
-    wizard.Screenshot("warning");
+    std::optional<LeftoverProbeFolder> probe;
+    if (throughHandOver) probe.emplace();
+    page.first.emplace(InstallerProcess::Start());
+    page.wizard = WaitForWindow([&] { return FindTopLevel("TfrmInstall", 0); });
+  }
+  if (!page.wizard) return page;
+  ::GetWindowThreadProcessId(page.wizard, &page.setupId);
+  page.setup.Reset(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, page.setupId));
+  ClickButton(FindControl(page.wizard, kIdBtnNext));
+  if (!WaitUntil([&] { return WindowText(FindControl(page.wizard, kIdPb)) == kWarningText; })) page.wizard = nullptr;
+  return page;
+}
 
-    wizard.Press(kIdBtnDownLoad);
-    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(log).find('\n') != std::string::npos; }));
-    wizard.Press(kIdBtnHomePage);
+TEST_F(InstallationTest, AMissingHostLeadsToTheWarningPageWhoseButtonsOpenTheMakersPages) {
+  const MachineState before = ReadMachineState(kHostFolder);
+  Wizard wizard(FolderFromEnvironment("KELVARA_SCREENSHOTS"));
+  ASSERT_TRUE(wizard.Shown());
+  wizard.Press(kIdBtnNext);
+  ASSERT_TRUE(wizard.WaitForPage(kWarningText));
+  for (int id : {kIdLabel2, kIdLabel3, kIdBtnDownLoad, kIdBtnHomePage}) EXPECT_TRUE(wizard.IsShown(id)) << id;
+  EXPECT_FALSE(wizard.IsShown(kIdGbxProgress));
+  EXPECT_EQ(WindowText(wizard.Control(kIdBtnNext)), "Finish");
+  EXPECT_FALSE(wizard.IsEnabled(kIdBtnCancel));
+  EXPECT_TRUE(WaitUntil([&] { return FocusOf(wizard.Window()) == wizard.Control(kIdBtnDownLoad); }));
+  // Blue, from 38 down; the rows above hold the two warning labels.
+  EXPECT_EQ(wizard.PanelDifference(kWarningText, 38, RGB(0, 0, 255), 36), 0);
+  wizard.Screenshot("warning");
+  wizard.Press(kIdBtnNext);
+  EXPECT_EQ(wizard.WaitForExit(), 0u);
+  EXPECT_EQ(ReadMachineState(kHostFolder), before);
+}
+
+// Both buttons open the maker's pages over https, in a browser at the signed-in
+// user's level: a setup that is not elevated starts it itself, an elevated one
+// has the desktop shell (explorer.exe) start it. Each row is the wizard as
+// Windows runs it: a user's own start, and the elevated copy that a start
+// without rights hands over to. Which token each has is read from the
+// process: under Wine 8 both are elevated, under Wine 10 (as on Windows) the
+// user's own start is not, so between them both ways are taken.
+TEST_F(InstallationTest, TheLinksOpenTheMakersPagesOverHttpsAtTheUsersLevel) {
+  BrowserStandIn browser;
+  ASSERT_TRUE(browser.IsSet());
+  const MachineState before = ReadMachineState(kHostFolder);
+  const std::string host = KELVARA_MAKER_HOST;
+  for (bool throughHandOver : {false, true}) {
+    SCOPED_TRACE(throughHandOver ? "the elevated copy" : "a user's own start");
+    browser.Forget();
+    WarningPage page = OpenTheWarningPage(throughHandOver);
+    ASSERT_NE(page.wizard, nullptr);
+    EXPECT_EQ(page.setupId != page.first->Id(), throughHandOver);
+    const bool elevated = ProcessTokenIsElevated(page.setupId);
+    std::printf("%s: %s\n", throughHandOver ? "the elevated copy" : "a user's own start",
+                elevated ? "elevated, through the desktop shell" : "not elevated, opened itself");
+    if (throughHandOver) {
+      EXPECT_TRUE(elevated) << "the runas copy runs with a full token";
+    }
+
+    ClickButton(FindControl(page.wizard, kIdBtnDownLoad));
+    ASSERT_TRUE(WaitUntil([&] { return browser.Opened().find('\n') != std::string::npos; }));
+    ClickButton(FindControl(page.wizard, kIdBtnHomePage));
     ASSERT_TRUE(WaitUntil([&] {
-      std::string text = ReadWholeFile(log);
+      const std::string text = browser.Opened();
       return std::count(text.begin(), text.end(), '\n') == 2;
     }));
-    wizard.Press(kIdBtnNext);
-    EXPECT_EQ(wizard.WaitForExit(), 0u);
-  }
-  const std::string host = KELVARA_MAKER_HOST;
-  EXPECT_EQ(ReadWholeFile(log), "http://" + host + "/brsvllight.zip\nhttp://" + host + "\n");
-  EXPECT_EQ(ReadMachineState(kHostFolder), before);
+    const std::string setup = SetupExePath();
+    const std::string starter = elevated ? "explorer.exe" : setup.substr(setup.find_last_of("\\/") + 1);
+    EXPECT_EQ(browser.Opened(),
+              "https://" + host + "/brsvllight.zip from " + starter + "\nhttps://" + host + " from " + starter + "\n");
+    EXPECT_EQ(FindTopLevel("#32770", page.setupId), nullptr) << "a box came";
 
-  if (hadPrevious)
-    ::RegSetValueExA(handler.Get(), "", 0, REG_SZ, reinterpret_cast<const BYTE*>(previous), previousSize);
-  else
-    ::RegDeleteValueA(handler.Get(), "");
-  ::DeleteFileA(log.c_str());
+    ClickButton(FindControl(page.wizard, kIdBtnNext));
+    ASSERT_EQ(::WaitForSingleObject(page.setup.Get(), Patient(20000)), WAIT_OBJECT_0);
+    DWORD code = 1;
+    ::GetExitCodeProcess(page.setup.Get(), &code);
+    EXPECT_EQ(code, 0u);
+  }
+  EXPECT_EQ(ReadMachineState(kHostFolder), before);
+}
+
+// When the desktop shell cannot be asked, an elevated setup starts no browser
+// of its own rights: it shows the address in a message box of the system's,
+// whose text Windows copies on Ctrl+C (Wine 8 does not). The elevated copy,
+// as a start without rights hands over to it.
+TEST_F(InstallationTest, AnElevatedWizardThatCannotAskTheDesktopShellShowsTheAddress) {
+  BrowserStandIn browser;
+  ASSERT_TRUE(browser.IsSet());
+  const std::string host = KELVARA_MAKER_HOST;
+  ShellWindowsNotThere broken;
+  ASSERT_TRUE(broken.IsSet());
+  {
+    WarningPage page = OpenTheWarningPage(true);
+    ASSERT_NE(page.wizard, nullptr);
+    ASSERT_TRUE(ProcessTokenIsElevated(page.setupId));
+    struct Button {
+      int id;
+      std::string address;
+    } buttons[] = {{kIdBtnDownLoad, "https://" + host + "/brsvllight.zip"}, {kIdBtnHomePage, "https://" + host}};
+    for (const Button& button : buttons) {
+      SCOPED_TRACE(button.address);
+      ClickButton(FindControl(page.wizard, button.id));
+      HWND box = WaitForMessageBox(page.setupId);
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(WindowText(box), "Install");
+      EXPECT_EQ(MessageBoxText(box), kAddressNotOpenedText + button.address);
+      EXPECT_TRUE(WaitUntil([&] { return ShownMessageBoxIcon(box) == IDI_EXCLAMATION; })) << "not the warning icon";
+      Answer(box, IDOK);
+      ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
+    }
+    ClickButton(FindControl(page.wizard, kIdBtnNext));
+    EXPECT_EQ(::WaitForSingleObject(page.setup.Get(), Patient(20000)), WAIT_OBJECT_0);
+  }
+  EXPECT_EQ(browser.Opened(), "") << "a browser was started";
 }
 
 TEST_F(InstallationTest, TheVersionGateLetsInOnly153AndLater) {

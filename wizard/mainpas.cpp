@@ -10,6 +10,7 @@
 #include "resources/install_form_ids.h"
 #include "resources/resource_names.h"
 #include "wizard/maker_links.h"
+#include "wizard/open_page.h"
 #include "wizard/page_texts.h"
 #include "wizard/plugin_info.h"
 #include "wizard/text_panel.h"
@@ -26,10 +27,6 @@ constexpr int kCaptionGap = 8;
 constexpr int kWarningLabelsGap = 13;
 
 fw::TControlArgs FormArgs() { return LoadInstallForm().Form; }
-
-void OpenAddress(const fw::String& address) {
-  ::ShellExecuteA(fw::Application.Handle(), "open", address.c_str(), "", "", SW_SHOWNORMAL);
-}
 
 }  // namespace
 
@@ -220,9 +217,9 @@ void TfrmInstall::btnCancelClick() { Close(); }
 
 fw::Failure TfrmInstall::btnNextClick() { return NextStep(); }
 
-void TfrmInstall::btnDownLoadClick() { OpenAddress(DownloadAddress()); }
+void TfrmInstall::btnDownLoadClick() { OpenPageAtUserLevel(DownloadAddress()); }
 
-void TfrmInstall::btnHomePageClick() { OpenAddress(HomePageAddress()); }
+void TfrmInstall::btnHomePageClick() { OpenPageAtUserLevel(HomePageAddress()); }
 
 void TfrmInstall::pbPaint(fw::TCanvas& canvas) {
   if (PageText) DrawJustified(canvas, PageText, pb->Width(), pb->Tag);

@@ -7,5 +7,6 @@
 #error "KELVARA_MAKER_HOST must name the maker's web host"
 #endif
 
-inline fw::String HomePageAddress() { return fw::String("http://") + KELVARA_MAKER_HOST; }
+// Over https, both: a download over plain http can be altered on its way.
+inline fw::String HomePageAddress() { return fw::String("https://") + KELVARA_MAKER_HOST; }
 inline fw::String DownloadAddress() { return HomePageAddress() + "/brsvllight.zip"; }
