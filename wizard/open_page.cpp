@@ -73,40 +73,44 @@ HRESULT OpenThroughDesktopShell(const fw::String& address) {
   static AddressString file;
   if (!ToAddressString(address, file)) return E_INVALIDARG;
   if (!fw::JoinSingleThreadedApartment()) return CO_E_NOTINITIALIZED;
-  // Each step runs once the one before succeeded; every reference goes at the one end.
-  ComReference<IShellWindows> windows;
-  HRESULT result = fw::CreateComObject(kShellWindows, CLSCTX_ALL, __uuidof(IShellWindows), windows.OutAsVoid());
+  // Every object on the way, released together at the end; each step runs
+  // once the one before it succeeded.
+  struct {
+    ComReference<IShellWindows> windows;
+    ComReference<IDispatch> desktop;
+    ComReference<IServiceProvider> services;
+    ComReference<IShellBrowser> browser;
+    ComReference<IShellView> view;
+    ComReference<IDispatch> background;
+    ComReference<IShellFolderViewDual> folderView;
+    ComReference<IDispatch> application;
+    ComReference<IShellDispatch2> shell;
+  } on;
   VARIANT desktopLocation{};
   desktopLocation.vt = VT_I4;
   desktopLocation.lVal = CSIDL_DESKTOP;
   VARIANT none{};
-  long desktopWindow = 0;
-  ComReference<IDispatch> desktop;
-  if (SUCCEEDED(result))
-    result =
-        windows->FindWindowSW(&desktopLocation, &none, SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH, desktop.Out());
-  // S_FALSE, and no object, when the shell has no desktop window.
-  if (result == S_FALSE) result = E_FAIL;
-  ComReference<IServiceProvider> services;
-  if (SUCCEEDED(result)) result = desktop.As(services);
-  ComReference<IShellBrowser> browser;
-  if (SUCCEEDED(result))
-    result = services->QueryService(kTopLevelBrowser, __uuidof(IShellBrowser), browser.OutAsVoid());
-  ComReference<IShellView> view;
-  if (SUCCEEDED(result)) result = browser->QueryActiveShellView(view.Out());
-  ComReference<IDispatch> background;
-  if (SUCCEEDED(result)) result = view->GetItemObject(SVGIO_BACKGROUND, __uuidof(IDispatch), background.OutAsVoid());
-  ComReference<IShellFolderViewDual> folderView;
-  if (SUCCEEDED(result)) result = background.As(folderView);
-  ComReference<IDispatch> application;
-  if (SUCCEEDED(result)) result = folderView->get_Application(application.Out());
-  ComReference<IShellDispatch2> shell;
-  if (SUCCEEDED(result)) result = application.As(shell);
   // No operation: the address's default verb, which opens it.
   VARIANT show{};
   show.vt = VT_I4;
   show.lVal = SW_SHOWNORMAL;
-  if (SUCCEEDED(result)) result = shell->ShellExecute(file.text, none, none, none, show);
+  long desktopWindow = 0;
+  HRESULT result = fw::CreateComObject(kShellWindows, CLSCTX_ALL, __uuidof(IShellWindows), on.windows.OutAsVoid());
+  if (SUCCEEDED(result))
+    result = on.windows->FindWindowSW(&desktopLocation, &none, SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH,
+                                      on.desktop.Out());
+  // S_FALSE, and no object, when the shell has no desktop window.
+  if (result == S_FALSE) result = E_FAIL;
+  if (SUCCEEDED(result)) result = on.desktop.As(on.services);
+  if (SUCCEEDED(result))
+    result = on.services->QueryService(kTopLevelBrowser, __uuidof(IShellBrowser), on.browser.OutAsVoid());
+  if (SUCCEEDED(result)) result = on.browser->QueryActiveShellView(on.view.Out());
+  if (SUCCEEDED(result))
+    result = on.view->GetItemObject(SVGIO_BACKGROUND, __uuidof(IDispatch), on.background.OutAsVoid());
+  if (SUCCEEDED(result)) result = on.background.As(on.folderView);
+  if (SUCCEEDED(result)) result = on.folderView->get_Application(on.application.Out());
+  if (SUCCEEDED(result)) result = on.application.As(on.shell);
+  if (SUCCEEDED(result)) result = on.shell->ShellExecute(file.text, none, none, none, show);
   return result;
 }
 
