@@ -174,6 +174,7 @@ void TForm::Close() {
   bool canClose = true;
   if (OnCloseQuery) OnCloseQuery(canClose);
   if (!canClose) return;
+  if (OnClose) OnClose();
   ::ShowWindow(Handle(), SW_HIDE);
   if (Application.MainForm() == this) Application.Terminate();
 }

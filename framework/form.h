@@ -21,8 +21,8 @@ class TForm : public TControl {
   // it with the keyboard cues as the last input calls for, and gives the
   // focus to the first tab stop.
   void Show();
-  // Asks OnCloseQuery; when closing is allowed, hides the window and, for the
-  // main window, ends the message loop.
+  // Asks OnCloseQuery; when closing is allowed, runs OnClose, hides the
+  // window and, for the main window, ends the message loop.
   void Close();
 
   // Lets the form handle a keyboard message before it is dispatched: Tab and
@@ -45,6 +45,8 @@ class TForm : public TControl {
   // Runs after the window was laid out again for another monitor's resolution.
   Event<void()> OnPixelsPerInchChanged;
   Event<void(bool& canClose)> OnCloseQuery;
+  // Runs once a close is allowed, just before the window is hidden.
+  Event<void()> OnClose;
   // Windows asks whether the session may end (a shutdown or a log-off); true
   // lets it end. Without a handler it may.
   Event<bool()> OnQueryEndSession;

@@ -13,4 +13,5 @@ enum class ExitCode : int {
   kWindowFailed = 6,        // the wizard window could not be made
   kUnexpectedFailure = 7,   // memory ran out: "Out of memory." in a last box, then this code at once
   kWizardAlreadyOpen = 8,   // a first launch found a relaunched copy's wizard open and brought it forward
+  kOutlivedWindow = 9,      // still running seconds after the window closed: ended by the last resort
 };

@@ -41,9 +41,11 @@ class TOperations : public fw::TThread {
   // not reach it. CreationFailure() tells when the thread could not be made.
   TOperations(bool CreateSuspended, const fw::TStringList& FileList);
 
-  // Removes the file being written, at once. Main thread only, and only while
-  // the worker waits for one of its events there (the worker must end before
-  // the process does, and it cannot go on until that event has returned).
+  // Removes the file being written, at once. Only while the worker waits for
+  // one of its events on the main thread (the worker must end before the
+  // process does, and it cannot go on until that event has returned): from the
+  // main thread, inside that event, or from the last resort with the worker
+  // held.
   void DiscardUnfinishedFile();
 
   // Until the body runs, the worker has copied nothing: a worker whose body is

@@ -9,6 +9,7 @@
 #include "resources/install_form.h"
 #include "resources/install_form_ids.h"
 #include "resources/resource_names.h"
+#include "wizard/last_resort_watch.h"
 #include "wizard/maker_links.h"
 #include "wizard/open_page.h"
 #include "wizard/page_texts.h"
@@ -136,6 +137,7 @@ void TfrmInstall::ConnectEvents() {
     FitToPageText();
   };
   OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
+  OnClose = [this] { FormClose(); };
   OnQueryEndSession = [this] { return FormQueryEndSession(); };
   OnEndSession = [this](bool ending) { FormEndSession(ending); };
 }
@@ -211,6 +213,11 @@ void TfrmInstall::FormCloseQuery(bool& CanClose) {
   if (CanClose && Page == 2) CanClose = !CloseWhenCopyEnds && StopCopy();
   // However the window closes, a new plug-in in place is registered first.
   if (CanClose) CanClose = RegisteredBeforeClosing();
+}
+
+void TfrmInstall::FormClose() {
+  // The window goes: the process follows it, whatever still runs.
+  WatchForTheEnd(*Worker);
 }
 
 void TfrmInstall::btnCancelClick() { Close(); }

@@ -36,6 +36,9 @@ class TfrmInstall : public fw::TForm {
   void btnCancelClick();
   fw::Failure FormCreate();
   void FormCloseQuery(bool& CanClose);
+  // The window is closing: the last resort watches for the worker's end and
+  // the process's.
+  void FormClose();
   fw::Failure btnNextClick();
   void btnDownLoadClick();
   void btnHomePageClick();
@@ -73,10 +76,12 @@ class TfrmInstall : public fw::TForm {
   bool FormQueryEndSession();
   void FormEndSession(bool Ending);
   // Stops the copy. Outside the worker's calls, it waits for the worker's end
-  // (serving its calls meanwhile) and gives true. Inside one (beneath any box
-  // such a call shows) the worker waits for this thread, which cannot wait
-  // for it in turn: the boxes are ended, the window is to close when the
-  // worker has ended, and false tells that it may not close yet.
+  // (serving its calls meanwhile) and gives true. Inside its last call (its
+  // end, beneath a box of it) there is nothing left to wait for: true. Inside
+  // another (beneath any box such a call shows) the worker waits for this
+  // thread, which cannot wait for it in turn: the boxes are ended, the window
+  // is to close when the worker's end comes, and false tells that it may not
+  // close yet.
   bool StopCopy();
   // Registers the plug-in as Finish does, once, when the copy has put every
   // file in place and it is not registered yet; nothing otherwise. Only once
@@ -104,6 +109,9 @@ class TfrmInstall : public fw::TForm {
   const char* PageText = nullptr;
   // Set when the window is to close once the worker has ended.
   bool CloseWhenCopyEnds = false;
+  // Set once the worker's end has come (its last call to this thread runs or
+  // has run): no other end is coming to close the window at.
+  bool WorkerEnding = false;
   // The host folder as the access check opened it, held until the worker
   // takes it over for the copy.
   HeldFolder CheckedHostFolder;

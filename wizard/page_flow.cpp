@@ -171,6 +171,7 @@ bool TfrmInstall::WorkerFileInUse(TOperations* /*Sender*/, const fw::String& Fil
 }
 
 fw::Failure TfrmInstall::WorkerTerminated() {
+  WorkerEnding = true;
   ::ShutdownBlockReasonDestroy(Handle());
   if (CloseWhenCopyEnds) {
     // Nothing more to ask: the user has answered, or the session ends.
@@ -221,6 +222,9 @@ bool TfrmInstall::StopCopy() {
     Worker->WaitFor();
     return true;
   }
+  // Beneath its end the worker only has to return: were the window to wait
+  // for another end, none would come, and every close would be refused.
+  if (WorkerEnding) return true;
   CloseWhenCopyEnds = true;
   fw::Application.EndMessageBoxes();
   return false;

@@ -75,7 +75,7 @@ FrozenWorker::FrozenWorker(DWORD processId, DWORD guiThreadId) {
   entry.dwSize = sizeof(entry);
   for (BOOL more = ::Thread32First(snapshot.Get(), &entry); more; more = ::Thread32Next(snapshot.Get(), &entry)) {
     if (entry.th32OwnerProcessID != processId || entry.th32ThreadID == guiThreadId) continue;
-    fw::UniqueHandle thread(::OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID));
+    fw::UniqueHandle thread(::OpenThread(THREAD_SUSPEND_RESUME | SYNCHRONIZE, FALSE, entry.th32ThreadID));
     if (!thread) continue;
     // The previous suspend count tells the worker (1) from running threads (0).
     if (::SuspendThread(thread.Get()) >= 1) {
@@ -95,6 +95,21 @@ void FrozenWorker::Release() {
 void FrozenWorker::Hold() {
   if (thread_ && !held_) held_ = ::SuspendThread(thread_.Get()) != static_cast<DWORD>(-1);
 }
+
+HeldThread::HeldThread(DWORD threadId) : thread_(::OpenThread(THREAD_SUSPEND_RESUME | SYNCHRONIZE, FALSE, threadId)) {
+  Hold();
+}
+
+void HeldThread::Hold() {
+  if (thread_ && !held_) held_ = ::SuspendThread(thread_.Get()) != static_cast<DWORD>(-1);
+}
+
+void HeldThread::Release() {
+  if (held_) ::ResumeThread(thread_.Get());
+  held_ = false;
+}
+
+bool HeldThread::Ended() const { return thread_ && ::WaitForSingleObject(thread_.Get(), 0) == WAIT_OBJECT_0; }
 
 bool MutexExists(const char* name) {
   fw::UniqueHandle mutex(::OpenMutexA(SYNCHRONIZE, FALSE, name));

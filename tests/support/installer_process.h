@@ -72,6 +72,25 @@ class FrozenWorker {
   bool IsHeld() const { return held_; }
   void Release();
   void Hold();
+  // Whether the worker has ended.
+  bool Ended() const { return thread_ && ::WaitForSingleObject(thread_.Get(), 0) == WAIT_OBJECT_0; }
+
+ private:
+  fw::UniqueHandle thread_;
+  bool held_ = false;
+};
+
+// Holds a running thread of another process (the wizard's window thread, say)
+// from its making until Release(), which Hold() undoes.
+class HeldThread {
+ public:
+  explicit HeldThread(DWORD threadId);
+  ~HeldThread() { Release(); }
+  bool IsHeld() const { return held_; }
+  void Hold();
+  void Release();
+  // Whether the thread has ended.
+  bool Ended() const;
 
  private:
   fw::UniqueHandle thread_;
