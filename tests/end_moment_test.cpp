@@ -352,6 +352,49 @@ TEST_F(EndMomentFixture, TheLastResortEndsAProcessThatOutlivesItsWindow) {
   EXPECT_TRUE(PluginKeyValues().empty());
 }
 
+// A relaunched copy holds "SETUPPLUGIN" while its wizard runs. One whose
+// window has gone but whose process is stuck (its window thread held here
+// once the close has begun) still holds it: a later start that hands over
+// takes it for an open wizard, brings forward nothing it can show and ends
+// (8). The last resort ends the stuck copy a few seconds after its window
+// (9); the mutex goes with it, and the next start hands over again (1).
+TEST(StuckCopyTest, HoldsTheWizardMutexOnlyUntilTheLastResortEndsIt) {
+  EndStraySetups();
+  InstallerProcess copy = InstallerProcess::Start("", "", "/relaunched");
+  HWND wizard = WaitForWizard(copy.Id());
+  ASSERT_NE(wizard, nullptr);
+  ASSERT_TRUE(MutexExists("SETUPPLUGIN"));
+  const std::set<DWORD> before = ThreadsOf(copy.Id());
+  ::PostMessageA(wizard, WM_CLOSE, 0, 0);
+  HWND question = WaitForMessageBox(copy.Id());
+  ASSERT_NE(question, nullptr);
+  Answer(question, IDYES);
+  ASSERT_TRUE(SpinUntil([&] {
+    const std::set<DWORD> now = ThreadsOf(copy.Id());
+    return std::any_of(now.begin(), now.end(), [&](DWORD id) { return !before.count(id); });
+  }));
+  HeldThread window(::GetWindowThreadProcessId(wizard, nullptr));
+  ASSERT_TRUE(window.IsHeld());
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(wizard); }));
+  const DWORD gone = ::GetTickCount();
+  EXPECT_TRUE(MutexExists("SETUPPLUGIN"));
+  {
+    LeftoverProbeFolder probe;
+    InstallerProcess later = InstallerProcess::Start();
+    EXPECT_EQ(later.WaitForExit(20000), std::optional<DWORD>(8))
+        << "the later start did not take it for an open wizard";
+  }
+  EXPECT_EQ(copy.WaitForExit(20000), std::optional<DWORD>(9));
+  std::printf("the stuck copy ended %lu ms after its window\n", ::GetTickCount() - gone);
+  EXPECT_FALSE(MutexExists("SETUPPLUGIN"));
+  {
+    LeftoverProbeFolder probe;
+    InstallerProcess next = InstallerProcess::Start();
+    EXPECT_EQ(next.WaitForExit(20000), std::optional<DWORD>(1)) << "the next start did not hand over";
+  }
+  EndStraySetups();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     MomentsAndEndings, EndMomentTest,
     ::testing::Values(MomentCase{"AfterTheLastChunkCancelYes", Moment::kAfterTheLastChunk, Ending::kCancelYes},
