@@ -302,17 +302,18 @@ TEST_P(EndMomentTest, AsksOrRefusesAndTheProcessFollowsItsWindow) {
   } else {
     EXPECT_EQ(file, kEarlier) << "the earlier plug-in changed";
   }
-  if (installed) {
+  // A new plug-in in place is registered however the window closes.
+  if (renamed || installed) {
     EXPECT_EQ(PluginKeyValues(), CompletePluginKey(kTarget));
   } else {
-    EXPECT_TRUE(PluginKeyValues().empty()) << "registered after a close";
+    EXPECT_TRUE(PluginKeyValues().empty()) << "registered with the earlier plug-in";
   }
 }
 
 // The last resort: the window has gone, its thread is stuck (held here) and
 // the worker has not ended (held inside its end). The process ends all the
 // same, a few seconds on, with exit code 9; the plug-in put in place stays,
-// nothing is registered, nothing else is left.
+// registered as the window closed, and nothing else is left.
 TEST_F(EndMomentFixture, TheLastResortEndsAProcessThatOutlivesItsWindow) {
   std::optional<Wizard> wizard;
   std::optional<FrozenWorker> worker;
@@ -349,7 +350,8 @@ TEST_F(EndMomentFixture, TheLastResortEndsAProcessThatOutlivesItsWindow) {
   std::printf("ended by the last resort %lu ms after its window\n", ::GetTickCount() - gone);
   EXPECT_EQ(EntriesOf(kHostFolder), std::vector<std::string>{"Kelvmark.plgn"});
   EXPECT_EQ(static_cast<long long>(ReadWholeFile(kTarget).size()), payloadSize_);
-  EXPECT_TRUE(PluginKeyValues().empty());
+  // Registered as the window closed, before its thread got stuck.
+  EXPECT_EQ(PluginKeyValues(), CompletePluginKey(kTarget));
 }
 
 // A relaunched copy holds "SETUPPLUGIN" while its wizard runs. One whose
