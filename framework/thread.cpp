@@ -98,7 +98,19 @@ DWORD TThread::WaitFor() {
   if (!handle_) return 0;
   if (::GetCurrentThreadId() == kMainThreadId) {
     HANDLE waits[2] = {handle_.Get(), Queue().arrived.Get()};
-    while (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) CheckSynchronize();
+    for (;;) {
+      const DWORD woken = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+      if (woken == WAIT_OBJECT_0) break;
+      if (woken == WAIT_OBJECT_0 + 1) {
+        CheckSynchronize();
+        continue;
+      }
+      // A wait that failed (the queue's event lost) says nothing of the
+      // thread's end: the thread alone is waited for, a moment at a time,
+      // its calls served in between.
+      while (::WaitForSingleObject(handle_.Get(), 10) == WAIT_TIMEOUT) CheckSynchronize();
+      break;
+    }
   } else {
     ::WaitForSingleObject(handle_.Get(), INFINITE);
   }

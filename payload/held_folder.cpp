@@ -4,10 +4,24 @@
 
 #include <cstring>
 
+#include "wizard/host_links.h"
+
 namespace {
 
 constexpr NTSTATUS kObjectNameCollision = static_cast<NTSTATUS>(0xC0000035);
+constexpr NTSTATUS kDeletePending = static_cast<NTSTATUS>(0xC0000056);
+// What a system that does not know the POSIX rename answers it with.
+constexpr NTSTATUS kInvalidInfoClass = static_cast<NTSTATUS>(0xC0000003);
+constexpr NTSTATUS kNotImplemented = static_cast<NTSTATUS>(0xC0000002);
+constexpr NTSTATUS kInvalidParameter = static_cast<NTSTATUS>(0xC000000D);
+constexpr NTSTATUS kNotSupported = static_cast<NTSTATUS>(0xC00000BB);
 constexpr FILE_INFORMATION_CLASS kFileRenameInformation = static_cast<FILE_INFORMATION_CLASS>(10);
+// FileRenameInformationEx (Windows 10 1709 on) and its flags: its
+// information is the classic one's with a ULONG of flags in place of the
+// BOOLEAN ReplaceIfExists.
+constexpr FILE_INFORMATION_CLASS kFileRenameInformationEx = static_cast<FILE_INFORMATION_CLASS>(65);
+constexpr ULONG kRenameReplaceIfExists = 0x00000001;
+constexpr ULONG kRenamePosixSemantics = 0x00000002;
 constexpr ULONG kOpenExisting = 0x00000001;   // FILE_OPEN
 constexpr ULONG kOpenCreate = 0x00000002;     // FILE_CREATE
 constexpr ULONG kSynchronousIo = 0x00000020;  // FILE_SYNCHRONOUS_IO_NONALERT
@@ -42,9 +56,23 @@ struct NtName {
 };
 
 // The code CreateFile gives for `status`: it reports a name taken for a new
-// file as ERROR_FILE_EXISTS.
+// file as ERROR_FILE_EXISTS. A file whose deletion is pending (a scanner
+// still holds a file just deleted) is told apart from one that may not be
+// opened: the system's ERROR_ACCESS_DENIED for it would read as missing
+// rights, where it is a file in use (Wine gives ERROR_SHARING_VIOLATION).
 DWORD ErrorOf(NTSTATUS status) {
-  return status == kObjectNameCollision ? ERROR_FILE_EXISTS : ::RtlNtStatusToDosError(status);
+  if (status == kObjectNameCollision) return ERROR_FILE_EXISTS;
+  if (status == kDeletePending) return ERROR_DELETE_PENDING;
+  return ::RtlNtStatusToDosError(status);
+}
+
+// Whether a folder opened as `folder` is a folder on a disk: not a file
+// (which the folder's open gives too), nor a device (CON, NUL).
+bool IsFolderOnDisk(HANDLE folder) {
+  FILE_BASIC_INFO basic{};
+  return ::GetFileType(folder) == FILE_TYPE_DISK &&
+         ::GetFileInformationByHandleEx(folder, FileBasicInfo, &basic, sizeof(basic)) &&
+         (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool Succeeded(NTSTATUS status) {
@@ -54,16 +82,33 @@ bool Succeeded(NTSTATUS status) {
 
 }  // namespace
 
+HeldFolder HeldFolder::Refused(Refusal why, DWORD error) {
+  HeldFolder refused;
+  refused.refusal_ = why;
+  ::SetLastError(error);
+  return refused;
+}
+
 HeldFolder HeldFolder::Open(const fw::String& path) {
   // Shared for reading and writing (the host and others go on using the
   // folder) but not for deleting, which a rename of the folder needs. Only an
   // open that asks to read, write or delete the folder's data takes part in
-  // the sharing: listing and traversing it count as reading.
-  fw::UniqueFile folder(
-      ::CreateFileA(path.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!folder && ::GetLastError() == ERROR_FILE_NOT_FOUND) ::SetLastError(ERROR_PATH_NOT_FOUND);
-  return HeldFolder(std::move(folder));
+  // the sharing: traversing it counts as reading. No more access than the
+  // holding and the look at it need: a folder that may be written but not
+  // listed is still held.
+  fw::UniqueFile folder(::CreateFileA(path.c_str(), FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!folder) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_SHARING_VIOLATION) return Refused(Refusal::kInUse, error);
+    return Refused(Refusal::kCannotOpen, error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
+  }
+  if (!IsFolderOnDisk(folder.Get())) return Refused(Refusal::kNotAFolder, ERROR_DIRECTORY);
+  HeldFolder held(std::move(folder));
+  if (ReachedThroughOthersLink(held, path)) return Refused(Refusal::kOthersLink, ERROR_ACCESS_DENIED);
+  held.fullPath_ = FullLongPath(path);
+  return held;
 }
 
 bool HeldFolder::FinalPath(wchar_t (&path)[kLongestPath]) const {
@@ -113,11 +158,24 @@ bool HeldFolder::MoveHere(HANDLE file, const fw::String& name, bool replace) con
   // (ERROR_INVALID_PARAMETER), and reads a bare name there as one in the
   // current folder.
   NtName ntName(name);
-  ntName.rename->ReplaceIfExists = replace;
   ntName.rename->RootDirectory = Get();
+  const ULONG length = sizeof(FILE_RENAME_INFO) + ntName.rename->FileNameLength;
   IO_STATUS_BLOCK io{};
-  return Succeeded(::NtSetInformationFile(
-      file, &io, ntName.rename, sizeof(FILE_RENAME_INFO) + ntName.rename->FileNameLength, kFileRenameInformation));
+  if (replace) {
+    // The classic rename refuses to replace a file that others still have
+    // open, even when they share deleting (a program that opened the plug-in
+    // for its attributes alone): the POSIX one removes the name at once and
+    // leaves them their file.
+    const ULONG flags = kRenameReplaceIfExists | kRenamePosixSemantics;
+    ::memcpy(ntName.buffer, &flags, sizeof(flags));
+    const NTSTATUS status = ::NtSetInformationFile(file, &io, ntName.rename, length, kFileRenameInformationEx);
+    if (status != kInvalidInfoClass && status != kNotImplemented && status != kInvalidParameter &&
+        status != kNotSupported)
+      return Succeeded(status);
+    ::memset(ntName.buffer, 0, sizeof(flags));
+  }
+  ntName.rename->ReplaceIfExists = replace;
+  return Succeeded(::NtSetInformationFile(file, &io, ntName.rename, length, kFileRenameInformation));
 }
 
 fw::String NameInFolder(const fw::String& entry) {

@@ -10,28 +10,40 @@ const char kWriteFileStage[] = "WRITE TO FILE: Error ";
 
 fw::String PayloadResourceName(int position) { return "file" + fw::IntToStr(position); }
 
+// ERROR_SUCCESS when the file `name` in `folder` may be written and deleted,
+// as its replacing needs, else why not (ERROR_FILE_NOT_FOUND when it is not
+// there). Opening it this way changes nothing, and a link at its name is
+// opened itself, not followed.
+DWORD OpenForReplacing(const HeldFolder& folder, const fw::String& name) {
+  fw::UniqueFile existing = folder.OpenFile(name, GENERIC_WRITE | DELETE, FILE_SHARE_WRITE, OPEN_EXISTING);
+  return existing ? ERROR_SUCCESS : ::GetLastError();
+}
+
 // ERROR_SUCCESS when the file `name` in `folder` may be replaced (or is not
-// there), else why not. Opening it this way changes nothing, and a link at
-// its name is opened itself, not followed.
+// there), else why not.
 DWORD ReplaceBlockedBy(const HeldFolder& folder, const fw::String& name) {
-  fw::UniqueFile existing = folder.OpenFile(name, GENERIC_WRITE, FILE_SHARE_WRITE, OPEN_EXISTING);
-  const DWORD code = existing ? ERROR_SUCCESS : ::GetLastError();
+  const DWORD code = OpenForReplacing(folder, name);
   return code == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : code;
 }
 
 // Whether a rename over `name` that failed with `code` failed because
-// another program uses the target. Windows refuses to replace a loaded module
-// as access denied, which a target that may not be written also gives, and a
-// sharing violation may be the written file's own (a scanner reading it): the
-// target, opened for writing, tells which.
+// another program uses the target. Windows refuses to replace a loaded module,
+// a file pending deletion, and (with the classic rename) any file others
+// still have open, as access denied, which a target that may not be written
+// also gives; a sharing violation may be the written file's own (a scanner
+// reading it). The target, opened for writing and deleting, tells which: in
+// use, or free to us, so that only the others' handles stood in the way.
 bool RenameRefusedForUse(DWORD code, const HeldFolder& folder, const fw::String& name) {
-  return (IsFileInUseError(code) || code == ERROR_ACCESS_DENIED) && IsFileInUseError(ReplaceBlockedBy(folder, name));
+  if (!IsFileInUseError(code) && code != ERROR_ACCESS_DENIED) return false;
+  const DWORD target = OpenForReplacing(folder, name);
+  return IsFileInUseError(target) || (target == ERROR_SUCCESS && code == ERROR_ACCESS_DENIED);
 }
 
 }  // namespace
 
 bool IsFileInUseError(DWORD code) {
-  return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION || code == ERROR_USER_MAPPED_FILE;
+  return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION || code == ERROR_USER_MAPPED_FILE ||
+         code == ERROR_DELETE_PENDING;
 }
 
 int WholePercent(int64_t part, int64_t whole) {
@@ -65,7 +77,12 @@ fw::Failure TOperations::Execute() {
   int placed = 0;
   for (int i = 1; i <= Files.Count(); ++i) {
     fw::String entry;
-    if (fw::Failure failure = Files.Get(i - 1, entry)) return failure;
+    if (fw::Failure failure = Files.Get(i - 1, entry)) {
+      // Ended as a failed run, the folder let go.
+      DestFolder = HeldFolder();
+      Status = StatusFailed;
+      return failure;
+    }
     TargetFile = DestDir + entry;
     targetName_ = NameInFolder(entry);
     ResourceName = PayloadResourceName(i);
@@ -114,8 +131,7 @@ bool TOperations::CopyResource() {
   auto* data = static_cast<const char*>(::LockResource(loaded));
   if (!data) return Fail(kGetResourceStage, ERROR_INVALID_DATA);
 
-  if (!DestFolder.IsValid() && !(DestFolder = HeldFolder::Open(DestDir)).IsValid())
-    return Fail(kCreateFileStage, ERROR_PATH_NOT_FOUND);
+  if (!HoldDestFolder()) return false;
   // A target that another program uses is the user's to free: asked about
   // until it is free or the user gives up. Any other refusal fails here,
   // before anything is written.
@@ -153,14 +169,30 @@ bool TOperations::CopyResource() {
   return inPlace;
 }
 
+bool TOperations::HoldDestFolder() {
+  while (!DestFolder.IsValid()) {
+    HeldFolder opened = HeldFolder::Open(DestDir);
+    const DWORD error = ::GetLastError();
+    if (opened.IsValid()) {
+      DestFolder = std::move(opened);
+      break;
+    }
+    ::SetLastError(error);
+    Fail(kCreateFileStage, ERROR_PATH_NOT_FOUND);
+    if (opened.Why() != HeldFolder::Refusal::kInUse || !AskToRetry(true)) return false;
+  }
+  return true;
+}
+
 void TOperations::DiscardUnfinishedFile() {
   if (unfinished_) unfinished_->Discard();
 }
 
-bool TOperations::AskToRetry() {
+bool TOperations::AskToRetry(bool folder) {
   // A worker told to stop asks nothing more: the user has chosen to quit.
   if (!OnFileInUse || Terminated()) return false;
   retry_ = false;
+  askAboutFolder_ = folder;
   Synchronize([this] { SyncFileInUse(); });
   return retry_ && !Terminated();
 }
@@ -210,4 +242,6 @@ void TOperations::SyncError() {
   if (OnError) OnError(this, ErrorCode, ErrorStage);
 }
 
-void TOperations::SyncFileInUse() { retry_ = OnFileInUse(this, TargetFile); }
+void TOperations::SyncFileInUse() {
+  retry_ = askAboutFolder_ ? OnFileInUse(this, DestDir, true) : OnFileInUse(this, TargetFile, false);
+}

@@ -23,7 +23,8 @@ int64_t GetResourceSize(const fw::String& name);
 int WholePercent(int64_t part, int64_t whole);
 
 // Whether `code` says that another program has the file open without sharing,
-// locked, or mapped (as a host holds a plug-in it has loaded).
+// locked, or mapped (as a host holds a plug-in it has loaded), or that its
+// deletion is pending (a scanner still holds a file just deleted).
 bool IsFileInUseError(DWORD code);
 
 class TOperations : public fw::TThread {
@@ -65,13 +66,15 @@ class TOperations : public fw::TThread {
   fw::Event<void(TOperations* Sender, int Percent)> OnProgress;
   fw::Event<void(TOperations* Sender, DWORD ErrorCode, const fw::String& Stage)> OnError;
   // Raised when another program has the target file open or loaded (File is
-  // its path), so that it can be neither written nor replaced; the answer is
-  // true to try again. Unassigned, such a target fails as any other.
-  fw::Event<bool(TOperations* Sender, const fw::String& File)> OnFileInUse;
+  // its path), so that it can be neither written nor replaced, or holds the
+  // host folder without sharing (File is DestDir, IsFolder true); the answer
+  // is true to try again. Unassigned, such a target fails as any other.
+  fw::Event<bool(TOperations* Sender, const fw::String& File, bool IsFolder)> OnFileInUse;
   fw::String DestDir;
   // The folder DestDir names, held from the access check on, so that the
-  // files are written where it looked; the worker opens DestDir itself when
-  // it is given none. It lets the folder go when the copy ends.
+  // files are written where it looked; when it is given none (the folder was
+  // missing at the check) the worker holds DestDir itself, the one way the
+  // check does (HeldFolder::Open). It lets the folder go when the copy ends.
   HeldFolder DestFolder;
   fw::TStringList Files;
 
@@ -87,9 +90,13 @@ class TOperations : public fw::TThread {
   bool WriteChunks(HANDLE file, const char* data, DWORD size);
   static bool WriteWhole(HANDLE file, const char* data, DWORD count);
   bool Fail(const char* stage, DWORD fallbackCode);
-  // Asks through OnFileInUse whether to try again; false when the answer is
-  // no, or the worker is to stop.
-  bool AskToRetry();
+  // Asks through OnFileInUse whether to try again, about the target file or
+  // (`folder`) the host folder; false when the answer is no, or the worker is
+  // to stop.
+  bool AskToRetry(bool folder = false);
+  // Holds DestDir in DestFolder unless it is held already; false (with the
+  // stage and code set) when it cannot be held.
+  bool HoldDestFolder();
   void SyncProgress();
   void SyncError();
   void SyncFileInUse();
@@ -98,6 +105,7 @@ class TOperations : public fw::TThread {
   fw::String targetName_;
   bool errorReported_ = false;
   bool retry_ = false;
+  bool askAboutFolder_ = false;
   // The file being written, while there is one.
   TemporaryFile* unfinished_ = nullptr;
 };

@@ -32,18 +32,30 @@ void DeleteThroughHandle(fw::UniqueFile& file) {
   ::SetLastError(error);
 }
 
+// Whether a new file could not be made at a name because something is there:
+// a file or link, or a file whose deletion is pending (which Windows reports
+// as ERROR_DELETE_PENDING through the held folder, Wine as a sharing
+// violation), neither of which can be replaced by a rename while it lasts.
+bool NameTaken(DWORD error) {
+  return error == ERROR_FILE_EXISTS || error == ERROR_DELETE_PENDING || error == ERROR_SHARING_VIOLATION;
+}
+
 // A new file of ours at `name` in `folder`, one of `target`'s temporary names.
 // When something has the name already, a new file made at a free one of the
 // other names is moved over it through its handle: a rename replaces the
-// entry itself, never what a link there points at.
+// entry itself, never what a link there points at. A name pending deletion
+// is left to its end: none is made there (ERROR_DELETE_PENDING).
 fw::UniqueFile NewFileReplacing(const HeldFolder& folder, const fw::String& name, const fw::String& target) {
   fw::UniqueFile file = CreateNew(folder, name);
-  if (file || ::GetLastError() != ERROR_FILE_EXISTS) return file;
+  if (file || ::GetLastError() != ERROR_FILE_EXISTS) {
+    if (!file && NameTaken(::GetLastError())) ::SetLastError(ERROR_DELETE_PENDING);
+    return file;
+  }
   for (int index = 0; index < kTemporaryNames; ++index) {
     const fw::String free = TemporaryPathFor(target, index);
     if (free == name) continue;
     file = CreateNew(folder, free);
-    if (!file && ::GetLastError() == ERROR_FILE_EXISTS) continue;
+    if (!file && NameTaken(::GetLastError())) continue;
     if (!file) return file;
     if (folder.MoveHere(file.Get(), name, true)) return file;
     DeleteThroughHandle(file);
@@ -53,11 +65,12 @@ fw::UniqueFile NewFileReplacing(const HeldFolder& folder, const fw::String& name
   return file;
 }
 
-// Removes what runs killed before their rename left at the spare names.
-void RemoveSpares(const HeldFolder& folder, const fw::String& target) {
+// Removes what runs killed before their rename left at the spare names, but
+// at `own`, the name of the file being written.
+void RemoveSpares(const HeldFolder& folder, const fw::String& target, const fw::String& own) {
   for (int index = 1; index < kTemporaryNames; ++index) {
     const fw::String spare = TemporaryPathFor(target, index);
-    if (!folder.Has(spare)) continue;
+    if (spare == own || !folder.Has(spare)) continue;
     fw::UniqueFile file = NewFileReplacing(folder, spare, target);
     if (file) DeleteThroughHandle(file);
   }
@@ -83,8 +96,15 @@ fw::String TemporaryPathFor(const fw::String& target, int index, UINT codePage) 
 }
 
 TemporaryFile TemporaryFile::CreateFor(const HeldFolder& folder, const fw::String& name) {
-  fw::UniqueFile file = NewFileReplacing(folder, TemporaryPathFor(name), name);
-  if (file) RemoveSpares(folder, name);
+  // The first name, or, where its deletion is pending, the next that is not.
+  fw::UniqueFile file;
+  fw::String own;
+  for (int index = 0; index < kTemporaryNames && !file; ++index) {
+    own = TemporaryPathFor(name, index);
+    file = NewFileReplacing(folder, own, name);
+    if (!file && ::GetLastError() != ERROR_DELETE_PENDING) break;
+  }
+  if (file) RemoveSpares(folder, name, own);
   return TemporaryFile(std::move(file), folder);
 }
 

@@ -77,6 +77,12 @@ fw::String FileInUseQuestion(const char* file, const fw::TStringList& programs) 
          ", then click Retry to continue or Cancel to quit from Setup program.";
 }
 
+fw::String FolderInUseQuestion(const char* folder) {
+  return "The folder " + Quoted(folder) + " of program " + Quoted("Brisvale") +
+         " is in use by another program.\r\n\r\nPlease close that program, then click Retry to continue or Cancel "
+         "to quit from Setup program.";
+}
+
 fw::TStringList ProgramsUsingFile(const char* file) {
   fw::TStringList names;
   const RestartManager manager;

@@ -6,6 +6,7 @@
 #include "framework/ansi_text.h"
 #include "framework/handles.h"
 #include "framework/registry.h"
+#include "payload/temporary_file.h"
 #include "wizard/host_folder_value.h"
 #include "wizard/host_links.h"
 #include "wizard/mainpas.h"
@@ -58,33 +59,68 @@ HostCheckResult GateByVersion(const fw::String& hostDir, int major, int minor) {
 }
 
 bool CanOpenForWrite(const HeldFolder& folder, const fw::String& name) {
-  return CanOpenWith(folder, name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, 0);
+  return CanOpenWith(folder, name, GENERIC_READ | GENERIC_WRITE | DELETE, OPEN_EXISTING, 0);
 }
 
 bool CanCreateForWrite(const HeldFolder& folder, const fw::String& name) {
-  return CanOpenWith(folder, name, GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW, FILE_DELETE_ON_CLOSE);
+  for (int index = 0; index < kTemporaryNames; ++index) {
+    if (CanOpenWith(folder, TemporaryPathFor(name, index), GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW,
+                    FILE_DELETE_ON_CLOSE))
+      return true;
+    // A name taken (a file a killed run left, one pending deletion) says
+    // nothing about the rights: the next one is tried.
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_DELETE_PENDING && error != ERROR_SHARING_VIOLATION) return false;
+  }
+  return false;
 }
 
-fw::Failure TargetAccessDenied(bool& denied, HeldFolder& folder) {
+bool RunsElevated() {
+  HANDLE raw = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;
+  fw::UniqueHandle token(raw);
+  TOKEN_ELEVATION elevation{};
+  DWORD length = 0;
+  return ::GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof(elevation), &length) &&
+         elevation.TokenIsElevated != 0;
+}
+
+HostCheckResult OutcomeOfRefusedFolder(HeldFolder::Refusal why, DWORD error, bool elevated) {
+  switch (why) {
+    case HeldFolder::Refusal::kInUse:
+      return HostCheckResult::FolderInUse;
+    case HeldFolder::Refusal::kOthersLink:
+      return HostCheckResult::LinkRefused;
+    case HeldFolder::Refusal::kCannotOpen:
+      if (error != ERROR_ACCESS_DENIED) return HostCheckResult::Ready;
+      return elevated ? HostCheckResult::FolderNotOpened : HostCheckResult::AccessDenied;
+    default:
+      return HostCheckResult::Ready;
+  }
+}
+
+fw::String NotAFolderMessage(const fw::String& value) {
+  return "The folder of program \"Brisvale\" is given as \"" + value +
+         "\", which is not a folder. Setup program can not install \"Kelvara V1.5\" there.";
+}
+
+fw::Failure CheckTargetAccess(HostCheckResult& result, HeldFolder& folder) {
   fw::String first;
   if (fw::Failure failure = PluginFiles.Get(0, first)) return failure;
-  denied = false;
   // Held from here on: the folder looked at is the one written in.
   folder = HeldFolder::Open(HostDir);
   if (!folder.IsValid()) {
-    denied = ::GetLastError() == ERROR_ACCESS_DENIED;
-    return fw::Failure();
-  }
-  if (ReachedThroughOthersLink(folder, HostDir)) {
-    folder = HeldFolder();
-    denied = true;
+    const DWORD error = ::GetLastError();
+    if (folder.Why() == HeldFolder::Refusal::kNotAFolder) return fw::Failure(NotAFolderMessage(HostDir), error);
+    result = OutcomeOfRefusedFolder(folder.Why(), error, RunsElevated());
     return fw::Failure();
   }
   const fw::String name = NameInFolder(first);
+  result = HostCheckResult::Ready;
   if (CanOpenForWrite(folder, name)) return fw::Failure();
   DWORD error = ::GetLastError();
   if (error == ERROR_FILE_NOT_FOUND && !CanCreateForWrite(folder, name)) error = ::GetLastError();
-  denied = error == ERROR_ACCESS_DENIED;
+  if (error == ERROR_ACCESS_DENIED) result = HostCheckResult::AccessDenied;
   return fw::Failure();
 }
 
@@ -114,10 +150,9 @@ fw::Failure CheckHost(HostCheckResult& result, HeldFolder& folder) {
     if (fw::Failure failure = CheckHostFolderValue(HostDir, PluginFiles, folderIsFull)) return failure;
     if (!folderIsFull) gate = HostCheckResult::FolderNotFullPath;
   }
-  bool denied = false;
   if (gate == HostCheckResult::Ready) {
-    if (fw::Failure failure = TargetAccessDenied(denied, folder)) return failure;
+    if (fw::Failure failure = CheckTargetAccess(gate, folder)) return failure;
   }
-  result = denied ? HostCheckResult::AccessDenied : gate;
+  result = gate;
   return fw::Failure();
 }

@@ -70,8 +70,9 @@ class TfrmInstall : public fw::TForm {
   fw::Failure CreateWorker();
   void WorkerProgress(TOperations* Sender, int Value);
   void WorkerError(TOperations* Sender, DWORD ErrorCode, const fw::String& Stage);
-  // Asks the user to close the programs that use `File`; true for Retry.
-  bool WorkerFileInUse(TOperations* Sender, const fw::String& File);
+  // Asks the user to close the programs that use `File` (the host folder when
+  // `IsFolder`); true for Retry.
+  bool WorkerFileInUse(TOperations* Sender, const fw::String& File, bool IsFolder);
   fw::Failure WorkerTerminated();
   bool FormQueryEndSession();
   void FormEndSession(bool Ending);
@@ -117,8 +118,12 @@ class TfrmInstall : public fw::TForm {
   HeldFolder CheckedHostFolder;
 };
 
+// The box the page flow shows for a host check's outcome that closes the
+// window: AccessDenied, LinkRefused and FolderNotOpened; null for the others.
+const char* RefusalText(HostCheckResult check);
+
 // What the page flow shows after one step from `page`, given the host check's
-// outcome on the welcome page (0). AccessDenied closes the window instead.
+// outcome on the welcome page (0). The refusals close the window instead.
 enum class PageShown { kNothing, kWarning, kCopy, kFinish };
 PageShown PageAfterStep(int page, HostCheckResult check);
 

@@ -21,11 +21,27 @@ const COLORREF kWarningTextColor = RGB(0, 0, 255);
 const wchar_t kCopyRunsReason[] = L"Installing Kelvara V1.5";
 }  // namespace
 
+const char* RefusalText(HostCheckResult check) {
+  switch (check) {
+    case HostCheckResult::AccessDenied:
+      return kNeedRightsText;
+    case HostCheckResult::LinkRefused:
+      return kLinkRefusedText;
+    case HostCheckResult::FolderNotOpened:
+      return kFolderNotOpenedText;
+    default:
+      return nullptr;
+  }
+}
+
 PageShown PageAfterStep(int page, HostCheckResult check) {
   switch (page) {
     case 0:
-      if (check == HostCheckResult::AccessDenied) return PageShown::kNothing;
-      return check == HostCheckResult::Ready ? PageShown::kCopy : PageShown::kWarning;
+      if (check == HostCheckResult::Ready) return PageShown::kCopy;
+      if (check == HostCheckResult::NotInstalled || check == HostCheckResult::TooOld ||
+          check == HostCheckResult::FolderNotFullPath)
+        return PageShown::kWarning;
+      return PageShown::kNothing;
     case 1:
       return PageShown::kCopy;
     case 2:
@@ -43,7 +59,9 @@ fw::Failure TfrmInstall::CreateWorker() {
   Worker->OnError = [this](TOperations* sender, DWORD code, const fw::String& stage) {
     WorkerError(sender, code, stage);
   };
-  Worker->OnFileInUse = [this](TOperations* sender, const fw::String& file) { return WorkerFileInUse(sender, file); };
+  Worker->OnFileInUse = [this](TOperations* sender, const fw::String& file, bool isFolder) {
+    return WorkerFileInUse(sender, file, isFolder);
+  };
   Worker->OnTerminate = [this] { return WorkerTerminated(); };
   return fw::Failure();
 }
@@ -53,6 +71,18 @@ fw::Failure TfrmInstall::NextStep() {
   switch (Page) {
     case 0:
       if (fw::Failure failure = CheckHost(check, CheckedHostFolder)) return failure;
+      // A folder another program holds is the user's to free, as a plug-in
+      // file in use is: asked about until it is free or the user gives up.
+      while (check == HostCheckResult::FolderInUse) {
+        const fw::String question = FolderInUseQuestion(HostDir.c_str());
+        if (fw::Application.MessageBox(question.c_str(), fw::Application.Title(), MB_RETRYCANCEL | MB_ICONWARNING) !=
+            IDRETRY) {
+          OnCloseQuery = nullptr;
+          Close();
+          return fw::Failure();
+        }
+        if (fw::Failure failure = CheckHost(check, CheckedHostFolder)) return failure;
+      }
       switch (AskAboutReadOnlyPlugin(check)) {
         case ReadOnlyAnswer::kKeep:
           // Ends as a Cancel does, without a question: the user has answered.
@@ -69,8 +99,8 @@ fw::Failure TfrmInstall::NextStep() {
       if (check == HostCheckResult::FolderNotFullPath)
         fw::Application.MessageBox(FolderNotFullPathText(HostDir).c_str(), fw::Application.Title(),
                                    MB_OK | MB_ICONWARNING);
-      if (check == HostCheckResult::AccessDenied) {
-        fw::Application.MessageBox(kNeedRightsText, fw::Application.Title(), MB_OK | MB_ICONINFORMATION);
+      if (const char* refusal = RefusalText(check)) {
+        fw::Application.MessageBox(refusal, fw::Application.Title(), MB_OK | MB_ICONINFORMATION);
         // Neither the question nor the worker stop applies now.
         OnCloseQuery = nullptr;
         Close();
@@ -157,10 +187,11 @@ void TfrmInstall::WorkerError(TOperations* /*Sender*/, DWORD ErrorCode, const fw
   ShowSystemError(true, ErrorCode, Stage.c_str(), "");
 }
 
-bool TfrmInstall::WorkerFileInUse(TOperations* /*Sender*/, const fw::String& File) {
+bool TfrmInstall::WorkerFileInUse(TOperations* /*Sender*/, const fw::String& File, bool IsFolder) {
   // Asked while the copy stops (the user has chosen to quit): nothing to ask.
   if (Worker->Terminated() || CloseWhenCopyEnds) return false;
-  const fw::String question = FileInUseQuestion(File.c_str(), ProgramsUsingFile(File.c_str()));
+  const fw::String question =
+      IsFolder ? FolderInUseQuestion(File.c_str()) : FileInUseQuestion(File.c_str(), ProgramsUsingFile(File.c_str()));
   if (fw::Application.MessageBox(question.c_str(), fw::Application.Title(), MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY)
     return !CloseWhenCopyEnds;
   // Cancel ends as the close question's Yes does: the worker stops, leaving

@@ -21,3 +21,13 @@ inline constexpr char kFinishText[] =
     "continue.";
 
 inline constexpr char kNeedRightsText[] = "Please launch the setup program with administrator's rights.";
+
+// The host folder is reached through a link others can change: launching the
+// setup otherwise would not help.
+inline constexpr char kLinkRefusedText[] =
+    "The folder of program \"Brisvale\" is reached through a link that other users can change, so Setup "
+    "program will not write there.";
+
+// The elevated setup may not open the host folder.
+inline constexpr char kFolderNotOpenedText[] =
+    "Setup program may not open the folder of program \"Brisvale\", even with administrator's rights.";
