@@ -68,6 +68,8 @@ DWORD ErrorOf(NTSTATUS status) {
 
 // Whether a folder opened as `folder` is a folder on a disk: not a file
 // (which the folder's open gives too), nor a device (CON, NUL).
+bool IsDevicePath(const fw::String& full) { return ::strncmp(full.c_str(), "\\\\.\\", 4) == 0; }
+
 bool IsFolderOnDisk(HANDLE folder) {
   FILE_BASIC_INFO basic{};
   return ::GetFileType(folder) == FILE_TYPE_DISK &&
@@ -102,6 +104,8 @@ HeldFolder HeldFolder::Open(const fw::String& path) {
   if (!folder) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_SHARING_VIOLATION) return Refused(Refusal::kInUse, error);
+    // A device's name (CON, which Wine does not open this way) is no folder.
+    if (IsDevicePath(FullLongPath(path))) return Refused(Refusal::kNotAFolder, ERROR_DIRECTORY);
     return Refused(Refusal::kCannotOpen, error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
   }
   if (!IsFolderOnDisk(folder.Get())) return Refused(Refusal::kNotAFolder, ERROR_DIRECTORY);

@@ -58,7 +58,12 @@ fw::UniqueFile NewFileReplacing(const HeldFolder& folder, const fw::String& name
     if (!file && NameTaken(::GetLastError())) continue;
     if (!file) return file;
     if (folder.MoveHere(file.Get(), name, true)) return file;
+    // A file at the name that cannot be replaced now (pending deletion, held
+    // open: under Wine a file pending deletion reads as there) is left to
+    // its holder, as a name pending deletion is.
+    const DWORD refused = ::GetLastError();
     DeleteThroughHandle(file);
+    if (refused == ERROR_ACCESS_DENIED || refused == ERROR_SHARING_VIOLATION) ::SetLastError(ERROR_DELETE_PENDING);
     return file;
   }
   ::SetLastError(ERROR_FILE_EXISTS);

@@ -25,6 +25,7 @@
 #include "tests/support/windows_under_test.h"
 #include "tests/support/wizard_driver.h"
 #include "wizard/file_in_use.h"
+#include "wizard/host_check.h"
 #include "wizard/host_links.h"
 #include "wizard/page_texts.h"
 #include "wizard/system_error.h"
@@ -371,7 +372,7 @@ TEST_F(FaultTest, AHostFolderThatIsALinkNoAdministratorMadeIsRefused) {
   Wizard wizard;
   ASSERT_TRUE(wizard.Shown());
   wizard.Press(kIdBtnNext);
-  ExpectBox(wizard, "Install", kNeedRightsText);
+  ExpectBox(wizard, "Install", kLinkRefusedText);
   EXPECT_EQ(wizard.WaitForExit(), 0u);
   EXPECT_TRUE(EntriesOf(fixture + "\\linked-host-target").empty());
   EXPECT_TRUE(PluginKeyValues().empty());
@@ -398,6 +399,147 @@ TEST(AdministratorsOwner, IsTheAdministratorsGroupSystemOrTrustedInstaller) {
     ::LocalFree(sid);
   }
   EXPECT_FALSE(IsAdministratorsOwner(nullptr));
+}
+
+// Who may change a link, read from its security descriptor and its parent
+// folder's, as a table: a link is followed only when nobody but the
+// Administrators group, SYSTEM and TrustedInstaller can lead it elsewhere,
+// give itself the right to, or put another in its place.
+TEST(LinkTrust, FollowsOnlyLinksNobodyButAnAdministratorCanChange) {
+  // The folders an administrator's own programs make in the root of a drive.
+  const wchar_t* adminOnly = L"O:BAD:(A;;FA;;;BA)(A;;FA;;;SY)(A;;0x1200a9;;;BU)";
+  // C:\ itself: Authenticated Users may make folders in it, not delete them.
+  const wchar_t* driveRoot =
+      L"O:S-1-5-80-956008885-3425870976-2464631224-331299290-2287434281"
+      L"D:(A;;FA;;;BA)(A;;FA;;;SY)(A;;0x4;;;AU)(A;;0x1200a9;;;BU)";
+  struct Row {
+    const char* name;
+    const wchar_t* link;    // null: a null DACL, owned by the Administrators group
+    const wchar_t* parent;  // likewise
+    bool othersCanChange;
+  };
+  const Row rows[] = {
+      {"admin only, in the drive's root", adminOnly, driveRoot, false},
+      {"admin only, in an admin's folder", adminOnly, adminOnly, false},
+      {"inherited Modify for Authenticated Users", L"O:BAD:(A;ID;FA;;;BA)(A;ID;FA;;;SY)(A;ID;0x1301bf;;;AU)", driveRoot,
+       true},
+      {"a user allowed write-attributes only", L"O:BAD:(A;;FA;;;BA)(A;;0x100;;;S-1-5-21-1-2-3-1001)", adminOnly, true},
+      {"the signed-in user allowed write-data only", L"O:BAD:(A;;FA;;;BA)(A;;0x2;;;S-1-5-21-0-0-0-1000)", adminOnly,
+       true},
+      {"Users allowed delete", L"O:BAD:(A;;FA;;;BA)(A;;0x10000;;;BU)", adminOnly, true},
+      {"Everyone allowed write-DAC", L"O:BAD:(A;;FA;;;BA)(A;;0x40000;;;WD)", adminOnly, true},
+      {"INTERACTIVE allowed write-owner", L"O:BAD:(A;;FA;;;BA)(A;;0x80000;;;IU)", adminOnly, true},
+      {"Users allowed GENERIC_WRITE", L"O:BAD:(A;;FA;;;BA)(A;;GW;;;BU)", adminOnly, true},
+      {"Users allowed read and append only", L"O:BAD:(A;;FA;;;BA)(A;;0x1200ad;;;BU)", adminOnly, false},
+      {"delete-child and add-subdirectory on the parent", adminOnly, L"O:BAD:(A;;FA;;;BA)(A;;0x44;;;AU)", true},
+      {"delete-child alone on the parent", adminOnly, L"O:BAD:(A;;FA;;;BA)(A;;0x40;;;AU)", false},
+      {"a null DACL on the link", nullptr, adminOnly, true},
+      {"a null DACL on the parent", adminOnly, nullptr, true},
+      {"an empty DACL", L"O:BAD:", adminOnly, false},
+      {"Modify denied to Everyone first", L"O:BAD:(D;;0xd0102;;;WD)(A;;0x1301bf;;;AU)(A;;FA;;;BA)", adminOnly, false},
+      {"Modify denied after it was allowed", L"O:BAD:(A;;0x1301bf;;;AU)(D;;0xd0102;;;WD)(A;;FA;;;BA)", adminOnly, true},
+      {"denied to one user, allowed to all", L"O:BAD:(D;;FA;;;S-1-5-21-1-2-3-1001)(A;;FA;;;AU)", adminOnly, true},
+      {"CREATOR OWNER's inherit-only entry", L"O:BAD:(A;;FA;;;BA)(A;OICIIO;GA;;;CO)", adminOnly, false},
+      {"CREATOR OWNER's entry on the link itself", L"O:BAD:(A;;FA;;;BA)(A;;FA;;;CO)", adminOnly, true},
+      {"Backup Operators allowed write-data", L"O:BAD:(A;;FA;;;BA)(A;;0x2;;;BO)", adminOnly, true},
+      {"SYSTEM and TrustedInstaller only",
+       L"O:SYD:(A;;FA;;;SY)(A;;FA;;;S-1-5-80-956008885-3425870976-2464631224-331299290-2287434281)", adminOnly, false},
+      {"owned by a user", L"O:S-1-5-21-1-2-3-1001D:(A;;FA;;;BA)", adminOnly, true},
+      {"the parent owned by a user", adminOnly, L"O:S-1-5-21-1-2-3-1001D:(A;;FA;;;BA)", true},
+  };
+  PSID user = nullptr;
+  ASSERT_TRUE(::ConvertStringSidToSidW(L"S-1-5-21-0-0-0-1000", &user));
+  // A descriptor owned by the Administrators group with a null DACL.
+  SECURITY_DESCRIPTOR nullDacl{};
+  PSID administrators = nullptr;
+  ASSERT_TRUE(::ConvertStringSidToSidW(L"S-1-5-32-544", &administrators));
+  ASSERT_TRUE(::InitializeSecurityDescriptor(&nullDacl, SECURITY_DESCRIPTOR_REVISION));
+  ASSERT_TRUE(::SetSecurityDescriptorOwner(&nullDacl, administrators, FALSE));
+  ASSERT_TRUE(::SetSecurityDescriptorDacl(&nullDacl, TRUE, nullptr, FALSE));
+  auto descriptor = [&](const wchar_t* sddl) -> PSECURITY_DESCRIPTOR {
+    if (!sddl) return &nullDacl;
+    PSECURITY_DESCRIPTOR made = nullptr;
+    EXPECT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &made, nullptr))
+        << "the table's descriptor does not convert";
+    return made;
+  };
+  for (const Row& r : rows) {
+    PSECURITY_DESCRIPTOR link = descriptor(r.link);
+    PSECURITY_DESCRIPTOR parent = descriptor(r.parent);
+    EXPECT_EQ(OthersCanChangeLink(link, parent, user), r.othersCanChange) << r.name;
+    if (r.link) ::LocalFree(link);
+    if (r.parent) ::LocalFree(parent);
+  }
+  // A descriptor that cannot be read is one others can change.
+  PSECURITY_DESCRIPTOR admin = descriptor(adminOnly);
+  EXPECT_TRUE(OthersCanChangeLink(nullptr, admin, user));
+  EXPECT_TRUE(OthersCanChangeLink(admin, nullptr, user));
+  EXPECT_FALSE(OthersCanChangeLink(admin, admin, nullptr));
+  ::LocalFree(admin);
+  ::LocalFree(administrators);
+  ::LocalFree(user);
+}
+
+// A host folder value that names no folder (a device, a file) is refused at
+// the check with a box naming it; nothing is written, and the window stays on
+// the welcome page.
+TEST_F(FaultTest, AFolderValueThatNamesNoFolderIsRefusedNamingIt) {
+  const std::string file = kHostRoot + "\\a-file";
+  WriteWholeFile(file, "not a folder");
+  for (const std::string& value : {std::string("NUL"), std::string("CON"), file}) {
+    SCOPED_TRACE(value);
+    InstallHost(value);
+    Wizard wizard;
+    ASSERT_TRUE(wizard.Shown());
+    wizard.Press(kIdBtnNext);
+    HWND box = wizard.WaitForBox();
+    ASSERT_NE(box, nullptr) << "no box came";
+    EXPECT_EQ(WindowText(box), "Install");
+    EXPECT_EQ(MessageBoxText(box), NotAFolderMessage(value.c_str()).c_str());
+    EXPECT_TRUE(WaitUntil([&] { return ShownMessageBoxIcon(box) == IDI_HAND; })) << "not the stop icon";
+    Answer(box, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
+    EXPECT_FALSE(wizard.WaitForExit(300).has_value());
+    EXPECT_EQ(wizard.PageText(), kWelcomeText);
+    ::PostMessageA(wizard.Window(), WM_CLOSE, 0, 0);
+    HWND question = wizard.WaitForBox();
+    ASSERT_NE(question, nullptr);
+    Answer(question, IDYES);
+    EXPECT_EQ(wizard.WaitForExit(), 0u);
+    EXPECT_EQ(ReadWholeFile(file), "not a folder");
+    EXPECT_EQ(EntriesOf(kHostRoot), (std::vector<std::string>{"Brisvale", "a-file"}));
+    EXPECT_TRUE(PluginKeyValues().empty());
+  }
+}
+
+// The copy writes only into a folder the check's one way of holding looked
+// at: a host folder missing at Next that a link takes the place of before the
+// copy starts is refused by the worker (the copy's box, nothing written
+// through the link, nothing registered).
+TEST_F(FaultTest, AHostFolderMissingAtNextThatBecomesALinkGetsNothingWritten) {
+  const std::string fixture = FixtureFolder("KELVARA_PLANTED_LINKS");
+  const std::string swap = fixture + "\\missing-at-next";
+  const std::string outside = fixture + "\\outside-folder-swap";
+  const std::string otherPlugin = ReadWholeFile(outside + kPlugin);
+  ASSERT_FALSE(otherPlugin.empty());
+  InstallHost(swap + "\\host");
+  Wizard wizard;
+  ASSERT_TRUE(wizard.Shown());
+  FrozenWorker worker(wizard.ProcessId(), ::GetWindowThreadProcessId(wizard.Window(), nullptr));
+  ASSERT_TRUE(worker.IsHeld());
+  wizard.Press(kIdBtnNext);
+  ASSERT_TRUE(wizard.WaitForPage(kCopyText));
+  ASSERT_NO_FATAL_FAILURE(HaveTheWatcherChange(swap + "\\request", swap + "\\done"));
+  worker.Release();
+  HWND box = wizard.WaitForBox(60000);
+  ASSERT_NE(box, nullptr) << "the copy ended without a word: " << wizard.PageText();
+  EXPECT_EQ(WindowText(box), "CREATE FILE: Error ");
+  EXPECT_EQ(MessageBoxText(box), ShowSystemError(false, ERROR_ACCESS_DENIED, "", "").c_str());
+  Answer(box, IDOK);
+  EXPECT_EQ(wizard.WaitForQuietExit(box), 0u);
+  EXPECT_TRUE(PluginKeyValues().empty());
+  EXPECT_EQ(ReadWholeFile(outside + kPlugin), otherPlugin);
+  EXPECT_EQ(EntriesOf(outside), std::vector<std::string>{"Kelvmark.plgn"});
 }
 
 TEST_F(FaultTest, ADirectoryAtTheTargetsNameIsLeftAsItIs) {
@@ -770,6 +912,175 @@ INSTANTIATE_TEST_SUITE_P(
                       InUseCase{"LoadedDuringTheCopyCancel", HoldKind::kLoadedAsModule, InUseMoment::kDuringTheCopy,
                                 InUseAnswer::kCancel}),
     [](const ::testing::TestParamInfo<InUseCase>& info) { return std::string(info.param.name); });
+
+// A host folder that another program holds without sharing at Next is in use:
+// the question names it and offers Retry and Cancel. Retry once it is free
+// installs; Retry while it is held asks again; Cancel writes nothing.
+struct FolderInUseCase {
+  const char* name;
+  InUseAnswer answer;
+};
+
+class FolderInUseTest : public FaultTest, public ::testing::WithParamInterface<FolderInUseCase> {};
+
+TEST_P(FolderInUseTest, IsAQuestionThatRetriesOrWritesNothing) {
+  InstallHost();
+  FileHolder holder(kHostFolder, HoldKind::kFolderWithoutSharing);
+  ASSERT_TRUE(holder.Holding());
+  Wizard wizard;
+  ASSERT_TRUE(wizard.Shown());
+  wizard.Press(kIdBtnNext);
+  auto expectQuestion = [&] {
+    HWND box = wizard.WaitForBox();
+    EXPECT_NE(box, nullptr) << "no question came";
+    if (!box) return box;
+    EXPECT_EQ(WindowText(box), "Install");
+    EXPECT_EQ(MessageBoxText(box), FolderInUseQuestion(kHostFolder.c_str()).c_str());
+    EXPECT_EQ(::GetWindowLongA(::GetDlgItem(box, IDRETRY), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    EXPECT_NE(::GetDlgItem(box, IDCANCEL), nullptr);
+    return box;
+  };
+  HWND question = expectQuestion();
+  ASSERT_NE(question, nullptr);
+  switch (GetParam().answer) {
+    case InUseAnswer::kRetryOnceFree:
+      holder.Release();
+      Answer(question, IDRETRY);
+      ASSERT_TRUE(wizard.WaitForPage(kFinishText));
+      wizard.Press(kIdBtnNext);
+      EXPECT_EQ(wizard.WaitForQuietExit(), 0u);
+      ExpectInstalled(kHostFolder, Payload());
+      return;
+    case InUseAnswer::kRetryWhileHeldThenCancel:
+      Answer(question, IDRETRY);
+      ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(question); }));
+      question = expectQuestion();
+      ASSERT_NE(question, nullptr);
+      [[fallthrough]];
+    case InUseAnswer::kCancel:
+      PressKey(question, VK_ESCAPE);
+      EXPECT_EQ(wizard.WaitForQuietExit(question), 0u);
+      break;
+  }
+  holder.Release();
+  EXPECT_TRUE(EntriesOf(kHostFolder).empty());
+  EXPECT_TRUE(PluginKeyValues().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, FolderInUseTest,
+                         ::testing::Values(FolderInUseCase{"RetryOnceFree", InUseAnswer::kRetryOnceFree},
+                                           FolderInUseCase{"RetryWhileHeld", InUseAnswer::kRetryWhileHeldThenCancel},
+                                           FolderInUseCase{"Cancel", InUseAnswer::kCancel}),
+                         [](const ::testing::TestParamInfo<FolderInUseCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A file whose deletion is pending (a scanner holds a file just deleted): at
+// the plug-in's name it is in use, asked about, and Retry once it is gone
+// installs; at the temporary name, the copy takes the next name and installs.
+TEST_F(FaultTest, AFilePendingDeletionIsInUseAtTheTargetAndGivesWayAtTheTemporaryName) {
+  const std::string payload = Payload();
+  {
+    SCOPED_TRACE("at the plug-in's name");
+    const std::string target = kHostFolder + kPlugin;
+    WriteWholeFile(target, kEarlier);
+    InstallHost();
+    FileHolder holder(target, HoldKind::kPendingDeletion);
+    ASSERT_TRUE(holder.Holding());
+    Wizard wizard;
+    ASSERT_TRUE(wizard.Shown());
+    wizard.Press(kIdBtnNext);
+    HWND question = ExpectInUseQuestion(wizard, target);
+    ASSERT_NE(question, nullptr);
+    holder.Release();
+    Answer(question, IDRETRY);
+    ASSERT_TRUE(wizard.WaitForPage(kFinishText));
+    wizard.Press(kIdBtnNext);
+    EXPECT_EQ(wizard.WaitForQuietExit(), 0u);
+    ExpectInstalled(kHostFolder, payload);
+  }
+  ResetMachine(kHostFolder, kHostRoot);
+  {
+    SCOPED_TRACE("at the temporary name");
+    WriteWholeFile(kHostFolder + kTemporary, "left by a scanner");
+    InstallHost();
+    FileHolder holder(kHostFolder + kTemporary, HoldKind::kPendingDeletion);
+    ASSERT_TRUE(holder.Holding());
+    Wizard wizard;
+    ASSERT_TRUE(wizard.Shown());
+    wizard.Press(kIdBtnNext);
+    ASSERT_TRUE(wizard.WaitForPage(kFinishText)) << wizard.PageText();
+    wizard.Press(kIdBtnNext);
+    EXPECT_EQ(wizard.WaitForQuietExit(), 0u);
+    holder.Release();
+    ExpectInstalled(kHostFolder, payload);
+  }
+}
+
+// A program that has the earlier plug-in open for its attributes alone
+// (sharing everything, as an indexer or a scanner does): the check and the
+// look before the copy cannot see it, and only the rename can. Windows 10
+// 1709 and later replace the file with the POSIX rename; where the system
+// has only the classic rename (Wine, FAT, older Windows) the rename is
+// refused for the open handle and the question comes, the written file kept
+// whole beside the target until the answer. Never a plain failure.
+TEST_F(FaultTest, APluginOpenForItsAttributesAloneIsReplacedOrAskedAbout) {
+  const std::string target = kHostFolder + kPlugin;
+  const std::string payload = Payload();
+  WriteWholeFile(target, kEarlier);
+  InstallHost();
+  FileHolder holder(target, HoldKind::kAttributesOnly);
+  ASSERT_TRUE(holder.Holding());
+  Wizard wizard;
+  ASSERT_TRUE(wizard.Shown());
+  wizard.Press(kIdBtnNext);
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (box = wizard.Box()) != nullptr || wizard.PageText() == kFinishText; }, 60000));
+  if (box) {
+    std::printf("the rename was refused for the open handle: the question came\n");
+    HWND question = ExpectInUseQuestion(wizard, target);
+    ASSERT_EQ(question, box);
+    EXPECT_EQ(FileSize(kHostFolder + kTemporary), payload.size()) << "the written file was not kept whole";
+    EXPECT_EQ(ReadWholeFile(target), kEarlier);
+    holder.Release();
+    Answer(question, IDRETRY);
+    ASSERT_TRUE(wizard.WaitForPage(kFinishText));
+  } else {
+    std::printf("the plug-in was replaced while open (the POSIX rename)\n");
+  }
+  wizard.Press(kIdBtnNext);
+  EXPECT_EQ(wizard.WaitForQuietExit(), 0u);
+  holder.Release();
+  ExpectInstalled(kHostFolder, payload);
+}
+
+// A host folder held without sharing at Next and swapped for a link while
+// the question is up is refused at the Retry, as a link others can change.
+TEST_F(FaultTest, AHostFolderHeldAtNextAndSwappedForALinkIsRefusedAtTheRetry) {
+  const std::string fixture = FixtureFolder("KELVARA_PLANTED_LINKS");
+  const std::string swap = fixture + "\\held-at-next";
+  const std::string outside = fixture + "\\outside-folder-swap";
+  const std::string otherPlugin = ReadWholeFile(outside + kPlugin);
+  InstallHost(swap + "\\host");
+  FileHolder holder(swap + "\\host", HoldKind::kFolderWithoutSharing);
+  ASSERT_TRUE(holder.Holding());
+  Wizard wizard;
+  ASSERT_TRUE(wizard.Shown());
+  wizard.Press(kIdBtnNext);
+  HWND question = wizard.WaitForBox();
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(MessageBoxText(question), FolderInUseQuestion((swap + "\\host").c_str()).c_str());
+  ASSERT_NO_FATAL_FAILURE(HaveTheWatcherChange(swap + "\\request", swap + "\\done"));
+  holder.Release();
+  Answer(question, IDRETRY);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(question); }));
+  ExpectBox(wizard, "Install", kLinkRefusedText);
+  EXPECT_EQ(wizard.WaitForExit(), 0u);
+  EXPECT_TRUE(PluginKeyValues().empty());
+  EXPECT_EQ(ReadWholeFile(outside + kPlugin), otherPlugin);
+  EXPECT_EQ(EntriesOf(outside), std::vector<std::string>{"Kelvmark.plgn"});
+  EXPECT_TRUE(EntriesOf(swap + "\\host-moved").empty());
+}
 
 // A close from outside (a task manager's End task: WM_CLOSE, then Yes to the
 // question) or a session's end (WM_QUERYENDSESSION, then WM_ENDSESSION, then

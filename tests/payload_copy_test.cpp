@@ -270,21 +270,35 @@ TEST(PayloadCopy, OthersMayOnlyReadTheFileBeingWrittenAndNotRenameTheFolder) {
   ::MoveFileExA(moved.c_str(), folder.Path().c_str(), 0);
 }
 
-// A host folder reached through a link (made before the run, by whoever made
-// it: deciding whether to follow it is the access check's): the copy holds
-// the folder the link leads to and writes there, and the link stays a link.
-TEST(PayloadCopy, AHostFolderReachedThroughALinkGetsThePluginWhereTheLinkLeads) {
+// A worker given no held folder holds the host folder itself, the one way
+// the access check does: a folder reached through a link others can change
+// (under Wine every link reads as the signed-in user's), a file, or a device
+// is refused with the copy's stage and the system's reason, before anything
+// is written, and the link stays a link.
+TEST(PayloadCopy, AFolderTheWorkerMustRefuseGetsNothingWritten) {
   const std::string fixture = FolderFromEnvironment("KELVARA_PLANTED_LINKS");
   ASSERT_FALSE(fixture.empty()) << "run through ctest, which plants the links";
   const std::string link = fixture + "\\host-through-link";
   const std::string target = fixture + "\\through-link-target";
-  CopyOutcome run = RunCopy({kPlugin}, link);
-  EXPECT_TRUE(run.errors.empty());
-  EXPECT_EQ(run.status, TOperations::StatusDone);
-  EXPECT_TRUE(ReadWholeFile(target + kPlugin) == OwnPayload()) << "the plug-in is not the payload";
-  EXPECT_EQ(EntriesOf(target), Files{"Kelvmark.plgn"});
+  ScratchFolder folder;
+  const std::string file = folder.Path() + "\\a-file";
+  WriteWholeFile(file, "not a folder");
+  struct Row {
+    std::string destDir;
+    DWORD code;
+  };
+  for (const Row& r : {Row{link, ERROR_ACCESS_DENIED}, Row{file, ERROR_DIRECTORY}, Row{"NUL", ERROR_DIRECTORY}}) {
+    SCOPED_TRACE(r.destDir);
+    CopyOutcome run = RunCopy({kPlugin}, r.destDir);
+    EXPECT_EQ(run.status, TOperations::StatusFailed);
+    ASSERT_EQ(run.errors.size(), 1u);
+    EXPECT_EQ(run.errors[0].stage, "CREATE FILE: Error ");
+    EXPECT_EQ(run.errors[0].code, r.code);
+  }
+  EXPECT_TRUE(EntriesOf(target).empty());
   EXPECT_NE(::GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u) << "the link was replaced";
-  ::DeleteFileA((target + kPlugin).c_str());
+  EXPECT_EQ(ReadWholeFile(file), "not a folder");
+  EXPECT_EQ(folder.FileNames(), Files{"a-file"});
 }
 
 // Files are told apart by volume and identifier, handle by handle.

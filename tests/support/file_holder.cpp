@@ -11,7 +11,22 @@ FileHolder::FileHolder(const std::string& path, HoldKind kind) {
   const char* readyName = "KelvaraTestHolderReady";
   fw::UniqueHandle ready(::CreateEventA(nullptr, TRUE, FALSE, readyName));
   std::string commandLine = "\"" + holder + "\" \"" + path + "\" " + readyName;
-  if (kind == HoldKind::kLoadedAsModule) commandLine += " module";
+  switch (kind) {
+    case HoldKind::kOpenWithoutSharing:
+      break;
+    case HoldKind::kLoadedAsModule:
+      commandLine += " module";
+      break;
+    case HoldKind::kFolderWithoutSharing:
+      commandLine += " folder";
+      break;
+    case HoldKind::kAttributesOnly:
+      commandLine += " attributes";
+      break;
+    case HoldKind::kPendingDeletion:
+      commandLine += " deleted";
+      break;
+  }
   STARTUPINFOA startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info{};

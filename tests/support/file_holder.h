@@ -8,7 +8,10 @@
 
 namespace testing_support {
 
-enum class HoldKind { kOpenWithoutSharing, kLoadedAsModule };
+// Open without sharing, loaded as a module (mapped as an image), a folder
+// opened to traverse it without sharing, opened for the attributes alone
+// (sharing everything), deleted while held (its deletion pending).
+enum class HoldKind { kOpenWithoutSharing, kLoadedAsModule, kFolderWithoutSharing, kAttributesOnly, kPendingDeletion };
 
 class FileHolder {
  public:

@@ -18,6 +18,10 @@
 #     watcher started here for each renames to host-moved beside it and
 #     replaces by a link to outside-folder-swap/ (which holds another
 #     Kelvmark.plgn) once the test makes request there; it then makes done.
+#   missing-at-next/  no host folder in it until a watcher puts host there, a
+#     link to outside-folder-swap/, once the test makes request there.
+#   held-at-next/host/  a host folder that a watcher renames to host-moved and
+#     replaces by a link to outside-folder-swap/ once the test makes request.
 set -u
 folder=$2
 # shellcheck disable=SC2046
@@ -63,4 +67,10 @@ for swap in "$folder/folder-swap-at-start" "$folder/folder-swap-midway"; do
   watch_for "$swap/request" \
     "mv '$swap/host' '$swap/host-moved' && ln -s '$folder/outside-folder-swap' '$swap/host'" "$swap/done"
 done
+mkdir -p "$folder/missing-at-next" "$folder/held-at-next/host"
+watch_for "$folder/missing-at-next/request" \
+  "ln -s '$folder/outside-folder-swap' '$folder/missing-at-next/host'" "$folder/missing-at-next/done"
+watch_for "$folder/held-at-next/request" \
+  "mv '$folder/held-at-next/host' '$folder/held-at-next/host-moved' && ln -s '$folder/outside-folder-swap' '$folder/held-at-next/host'" \
+  "$folder/held-at-next/done"
 exit 0
