@@ -507,7 +507,7 @@ TEST_F(FaultTest, AFolderValueThatNamesNoFolderIsRefusedNamingIt) {
     Answer(question, IDYES);
     EXPECT_EQ(wizard.WaitForExit(), 0u);
     EXPECT_EQ(ReadWholeFile(file), "not a folder");
-    EXPECT_EQ(EntriesOf(kHostRoot), (std::vector<std::string>{"Brisvale", "a-file"}));
+    EXPECT_TRUE(EntriesOf(kHostFolder).empty());
     EXPECT_TRUE(PluginKeyValues().empty());
   }
 }
