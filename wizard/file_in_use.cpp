@@ -78,8 +78,9 @@ fw::String FileInUseQuestion(const char* file, const fw::TStringList& programs) 
 }
 
 fw::String FolderInUseQuestion(const char* folder) {
-  return "The folder " + Quoted(folder) + " of program " + Quoted("Brisvale") +
-         " is in use by another program.\r\n\r\nPlease close that program, then click Retry to continue or Cancel "
+  return "The folder " + Quoted(folder) +
+         " of program \"Brisvale\" is in use by another program.\r\n\r\nPlease close that program, then click Retry to "
+         "continue or Cancel "
          "to quit from Setup program.";
 }
 

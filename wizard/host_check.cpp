@@ -76,13 +76,8 @@ bool CanCreateForWrite(const HeldFolder& folder, const fw::String& name) {
 }
 
 bool RunsElevated() {
-  HANDLE raw = nullptr;
-  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;
-  fw::UniqueHandle token(raw);
   TOKEN_ELEVATION elevation{};
-  DWORD length = 0;
-  return ::GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof(elevation), &length) &&
-         elevation.TokenIsElevated != 0;
+  return ReadOwnToken(TokenElevation, &elevation, sizeof(elevation)) && elevation.TokenIsElevated != 0;
 }
 
 HostCheckResult OutcomeOfRefusedFolder(HeldFolder::Refusal why, DWORD error, bool elevated) {

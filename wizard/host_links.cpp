@@ -58,9 +58,7 @@ Dacl DaclOf(PSECURITY_DESCRIPTOR descriptor) {
   Dacl dacl;
   BOOL present = FALSE;
   BOOL defaulted = FALSE;
-  if (!descriptor || !::IsValidSecurityDescriptor(descriptor) ||
-      !::GetSecurityDescriptorDacl(descriptor, &present, &dacl.acl, &defaulted))
-    return dacl;
+  if (!descriptor || !::GetSecurityDescriptorDacl(descriptor, &present, &dacl.acl, &defaulted)) return dacl;
   dacl.readable = true;
   if (!present) dacl.acl = nullptr;
   return dacl;
@@ -96,8 +94,7 @@ DWORD GrantedTo(const Dacl& dacl, const Other& other) {
 bool OwnedByAnAdministrator(PSECURITY_DESCRIPTOR descriptor) {
   PSID owner = nullptr;
   BOOL defaulted = FALSE;
-  return descriptor && ::IsValidSecurityDescriptor(descriptor) &&
-         ::GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) && IsAdministratorsOwner(owner);
+  return descriptor && ::GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) && IsAdministratorsOwner(owner);
 }
 
 // The accounts other than the administrators' that `dacl` allows anything.
@@ -136,12 +133,7 @@ UniqueDescriptor DescriptorOf(const wchar_t* path, bool linkItself) {
 // The signed-in user's SID, from this process's token, into `buffer`; null
 // when it cannot be read.
 PSID SignedInUser(BYTE (&buffer)[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE]) {
-  HANDLE raw = nullptr;
-  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw)) return nullptr;
-  fw::UniqueHandle token(raw);
-  DWORD length = 0;
-  if (!::GetTokenInformation(token.Get(), TokenUser, buffer, sizeof(buffer), &length)) return nullptr;
-  return reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid;
+  return ReadOwnToken(TokenUser, buffer, sizeof(buffer)) ? reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid : nullptr;
 }
 
 // Whether the entry at `path` is a link someone other than an administrator
@@ -163,6 +155,14 @@ bool IsOthersLink(wchar_t* path, PSID user) {
 }
 
 }  // namespace
+
+bool ReadOwnToken(TOKEN_INFORMATION_CLASS what, void* buffer, DWORD size) {
+  HANDLE raw = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;
+  fw::UniqueHandle token(raw);
+  DWORD length = 0;
+  return ::GetTokenInformation(token.Get(), what, buffer, size, &length) != FALSE;
+}
 
 bool IsAdministratorsOwner(PSID owner) {
   return owner && ::IsValidSid(owner) &&

@@ -8,6 +8,10 @@
 
 class HeldFolder;
 
+// Reads `what` of this process's own token into `buffer` (`size` bytes);
+// false when it cannot.
+bool ReadOwnToken(TOKEN_INFORMATION_CLASS what, void* buffer, DWORD size);
+
 // Whether `owner`, the owner of a file or folder, is one that only an
 // administrator acts as: the Administrators group, SYSTEM or TrustedInstaller.
 bool IsAdministratorsOwner(PSID owner);
