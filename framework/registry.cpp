@@ -24,7 +24,6 @@ bool TRegistry::OpenKey(const char* path, bool canCreate) {
   } else {
     result = ::RegOpenKeyExA(root_, path, 0, access_, &opened);
   }
-  openError_ = result;
   if (result != ERROR_SUCCESS) {
     // No key stays open: a later write fails, never reaches the key of before.
     key_.Reset();
@@ -32,11 +31,6 @@ bool TRegistry::OpenKey(const char* path, bool canCreate) {
   }
   key_.Reset(opened);
   return true;
-}
-
-Failure TRegistry::SetDataFailure(const char* name) const {
-  return RegistryFailure("Failed to set data for ", name,
-                         openError_ != ERROR_SUCCESS ? openError_ : ERROR_INVALID_HANDLE);
 }
 
 Failure TRegistry::ReadString(const char* name, String& value) const {

@@ -24,10 +24,6 @@ class TRegistry {
   // Opens `path` under the root key, creating it (non-volatile) when
   // `canCreate`; the key open before is closed. True when opened.
   bool OpenKey(const char* path, bool canCreate);
-  // The error a write of `name` gives while no key is open: the registry
-  // layer's "Failed to set data for '%s'", with the system's code of the last
-  // OpenKey that failed.
-  [[nodiscard]] Failure SetDataFailure(const char* name) const;
   void CloseKey() { key_.Reset(); }
 
   // Reads the string value `name` into `value` as stored, up to its first
@@ -59,7 +55,6 @@ class TRegistry {
   HKEY root_ = HKEY_CURRENT_USER;
   REGSAM access_;
   UniqueHkey key_;
-  LONG openError_ = ERROR_SUCCESS;
 };
 
 }  // namespace fw
