@@ -480,13 +480,14 @@ TEST(LinkTrust, FollowsOnlyLinksNobodyButAnAdministratorCanChange) {
   ::LocalFree(user);
 }
 
-// A host folder value that names no folder (a device, a file) is refused at
-// the check with a box naming it; nothing is written, and the window stays on
-// the welcome page.
+// A host folder value, a full path, that names no folder (a device, a file)
+// is refused at the check with a box naming it; nothing is written, and the
+// window stays on the welcome page. (A bare "NUL" or "CON" is no full path,
+// refused before the check.)
 TEST_F(FaultTest, AFolderValueThatNamesNoFolderIsRefusedNamingIt) {
   const std::string file = kHostRoot + "\\a-file";
   WriteWholeFile(file, "not a folder");
-  for (const std::string& value : {std::string("NUL"), std::string("CON"), file}) {
+  for (const std::string& value : {kHostRoot + "\\NUL", kHostRoot + "\\CON", file}) {
     SCOPED_TRACE(value);
     InstallHost(value);
     Wizard wizard;

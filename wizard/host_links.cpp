@@ -197,7 +197,11 @@ fw::String FullLongPath(const fw::String& path) {
   if (length == 0 || length >= kLongestPath) return path;
   const DWORD longLength = ::GetLongPathNameW(full, longer, kLongestPath);
   if (longLength > 0 && longLength < kLongestPath) ::lstrcpyW(full, longer);
-  for (int end = ::lstrlenW(full); end > 3 && full[end - 1] == L'\\'; --end) full[end - 1] = L'\0';
+  // A name that ends with a blank or a dot keeps the backslash after it:
+  // without it Windows drops the blank or dot, and names another folder.
+  for (int end = ::lstrlenW(full); end > 3 && full[end - 1] == L'\\' && full[end - 2] != L' ' && full[end - 2] != L'.';
+       --end)
+    full[end - 1] = L'\0';
   char narrow[kLongestPath * 2] = {};
   BOOL lost = FALSE;
   const int narrowLength = ::WideCharToMultiByte(CP_ACP, 0, full, -1, narrow, sizeof(narrow), nullptr, &lost);
