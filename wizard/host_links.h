@@ -33,8 +33,8 @@ bool IsAdministratorsOwner(PSID owner);
 bool OthersCanChangeLink(PSECURITY_DESCRIPTOR link, PSECURITY_DESCRIPTOR parent, PSID user);
 
 // `path` in full and with its long names, without a backslash at its end but
-// a root's or one after a name ending with a blank or a dot: the final path of the folder it names when no link is on the
-// way. In the system's code page; `path` itself where it cannot be made full.
+// a root's or one after a name ending with a blank or a dot: the final path of the folder it names when no link is on
+// the way. In the system's code page; `path` itself where it cannot be made full.
 fw::String FullLongPath(const fw::String& path);
 
 // Whether the host folder `registered` names, held as `folder`, was reached
