@@ -287,9 +287,9 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_QUERYENDSESSION:
-      return OnQueryEndSession ? OnQueryEndSession() : TRUE;
+      return OnQueryEndSession ? OnQueryEndSession(lParam) : TRUE;
     case WM_ENDSESSION:
-      if (OnEndSession) OnEndSession(wParam != FALSE);
+      if (OnEndSession) OnEndSession(wParam != FALSE, lParam);
       return 0;
     default:
       break;

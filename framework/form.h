@@ -47,12 +47,15 @@ class TForm : public TControl {
   Event<void(bool& canClose)> OnCloseQuery;
   // Runs once a close is allowed, just before the window is hidden.
   Event<void()> OnClose;
-  // Windows asks whether the session may end (a shutdown or a log-off); true
-  // lets it end. Without a handler it may.
-  Event<bool()> OnQueryEndSession;
-  // The session ends now (true: the process is ended as soon as this returns)
-  // or goes on after all (false).
-  Event<void(bool ending)> OnEndSession;
+  // Windows asks whether the session may end (a shutdown, a log-off) or the
+  // application may close (the Restart Manager's close); `reason` is the
+  // message's ENDSESSION_* bits, as Windows gives them. True lets it end.
+  // Without a handler it may.
+  Event<bool(LPARAM reason)> OnQueryEndSession;
+  // The session ends now (true: the process is ended as soon as this returns;
+  // with ENDSESSION_CLOSEAPP, the application must close) or goes on after
+  // all (false); `reason` as for the question.
+  Event<void(bool ending, LPARAM reason)> OnEndSession;
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

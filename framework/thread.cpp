@@ -40,6 +40,19 @@ SyncRequest* TakeNext() {
   return next;
 }
 
+// How often, in milliseconds, a wait of the main thread looks at its queue
+// even when nothing was sent: Windows counts a window as not responding when
+// its thread has not looked at its queue for 5 seconds.
+constexpr DWORD kQueueLookEvery = 1000;
+
+// Runs the window procedures for the messages sent to this thread's windows
+// from other threads, and takes nothing else from the queue: no input, no
+// posted message, so no click or key reaches a window while its thread waits.
+void AnswerSentMessages() {
+  MSG message;
+  ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+}
+
 }  // namespace
 
 bool InWorkerCall() { return workerCallDepth > 0; }
@@ -84,7 +97,8 @@ TThread::~TThread() {
   if (!handle_) return;
   Terminate();
   if (suspended_) Resume();
-  WaitFor();
+  // A wait that fails leaves nothing better to do here than to go on.
+  static_cast<void>(WaitFor());
 }
 
 void TThread::Resume() {
@@ -94,29 +108,19 @@ void TThread::Resume() {
 
 void TThread::SetPriority(int priority) { ::SetThreadPriority(handle_.Get(), priority); }
 
-DWORD TThread::WaitFor() {
-  if (!handle_) return 0;
-  if (::GetCurrentThreadId() == kMainThreadId) {
-    HANDLE waits[2] = {handle_.Get(), Queue().arrived.Get()};
-    for (;;) {
-      const DWORD woken = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-      if (woken == WAIT_OBJECT_0) break;
-      if (woken == WAIT_OBJECT_0 + 1) {
-        CheckSynchronize();
-        continue;
-      }
-      // A wait that failed (the queue's event lost) says nothing of the
-      // thread's end: the thread alone is waited for, a moment at a time,
-      // its calls served in between.
-      while (::WaitForSingleObject(handle_.Get(), 10) == WAIT_TIMEOUT) CheckSynchronize();
-      break;
-    }
-  } else {
-    ::WaitForSingleObject(handle_.Get(), INFINITE);
+bool TThread::WaitFor() {
+  if (!handle_) return true;
+  HANDLE waits[2] = {handle_.Get(), Queue().arrived.Get()};
+  for (;;) {
+    const DWORD woken = ::MsgWaitForMultipleObjects(2, waits, FALSE, kQueueLookEvery, QS_SENDMESSAGE);
+    if (woken == WAIT_OBJECT_0) return true;
+    // A wait that failed has not seen the thread end.
+    if (woken == WAIT_FAILED) return false;
+    // A call queued, a message sent, or a second gone by: each look is cheap
+    // when there is nothing for it.
+    CheckSynchronize();
+    AnswerSentMessages();
   }
-  DWORD code = 0;
-  ::GetExitCodeThread(handle_.Get(), &code);
-  return code;
 }
 
 void TThread::RunSynchronized(FunctionRef<Failure()> call) {

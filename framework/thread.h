@@ -40,7 +40,8 @@ class TThread {
   // thread and CreationFailure() tells why ("Thread synchronization error" or
   // "Thread creation error").
   TThread();
-  // Stops the thread and waits for it; a never resumed thread ends without its body.
+  // Stops the thread and waits for it (main thread only); a never resumed
+  // thread ends without its body.
   virtual ~TThread();
   const Failure& CreationFailure() const { return creationFailure_; }
   TThread(const TThread&) = delete;
@@ -61,9 +62,14 @@ class TThread {
   // Sets the stop flag that the body checks.
   void Terminate() { terminated_ = true; }
   bool Terminated() const { return terminated_; }
-  // Waits for the end of the thread; on the main thread it keeps running the
-  // calls the thread waits for. Returns the thread's exit code.
-  DWORD WaitFor();
+  // Waits for the end of the thread. Main thread only: it keeps running the
+  // calls the thread waits for, and answers the messages other threads and
+  // programs send to its windows (a session's end, a screen reader's
+  // question), so that the window never reads as not responding; it lets no
+  // input or posted message in. True once the thread has ended (and when there
+  // is none); false when the wait itself failed (GetLastError tells why): the
+  // thread may still run.
+  [[nodiscard]] bool WaitFor();
 
   // Runs on the main thread after the body has returned, or instead of a body
   // that was skipped because the stop flag was already set; what it fails

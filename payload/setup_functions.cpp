@@ -141,18 +141,17 @@ bool TOperations::CopyResource() {
     if (!IsFileInUseError(blocked) || !AskToRetry()) return false;
   }
 
-  // Removed through its own handle on any way out but a complete write.
+  // Removed through its own handle on any way out but a complete write, and
+  // by the system with the process, however the process ends.
   TemporaryFile file = TemporaryFile::CreateFor(DestFolder, targetName_);
   if (!file.IsValid()) return Fail(kCreateFileStage, ERROR_ACCESS_DENIED);
-  unfinished_ = &file;
-  struct Forget {
-    TemporaryFile*& at;
-    ~Forget() { at = nullptr; }
-  } forget{unfinished_};
   const bool written = WriteChunks(file.Get(), data, size);
   // On the disk before it replaces the target: a power cut after the rename
-  // must not leave a plug-in of zero length.
-  const bool flushed = written && (::FlushFileBuffers(file.Get()) || Fail(kWriteFileStage, ERROR_WRITE_FAULT));
+  // must not leave a plug-in of zero length. Not once a stop has been asked
+  // for: the file will not be put in place, and a flush to a slow disk would
+  // only keep the window waiting.
+  const bool flushed =
+      written && !Terminated() && (::FlushFileBuffers(file.Get()) || Fail(kWriteFileStage, ERROR_WRITE_FAULT));
   bool inPlace = false;
   // A program that took the target up meanwhile (the host, started during
   // the copy) is asked about as above; a retry only puts the file in place.

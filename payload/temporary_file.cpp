@@ -20,14 +20,21 @@ fw::UniqueFile CreateNew(const HeldFolder& folder, const fw::String& name) {
   return folder.OpenFile(name, kAccess, kSharing, CREATE_NEW);
 }
 
+// Whether the file that `file` is open on goes when its last handle is
+// closed, however that comes: by us, or by the system at the process's end,
+// a kill included. False when the system refuses (GetLastError tells why).
+bool SetDeleteOnClose(HANDLE file, bool deleted) {
+  FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(deleted ? TRUE : FALSE)};
+  return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;
+}
+
 // Deletes the file that `file` is open on and closes it, keeping the last
 // error. Through the handle, not by a name: a file renamed through its handle
 // goes at its new name (so under Wine too), and a name that now leads through
 // a link is never followed.
 void DeleteThroughHandle(fw::UniqueFile& file) {
   const DWORD error = ::GetLastError();
-  FILE_DISPOSITION_INFO disposition{TRUE};
-  ::SetFileInformationByHandle(file.Get(), FileDispositionInfo, &disposition, sizeof(disposition));
+  SetDeleteOnClose(file.Get(), true);
   file.Reset();
   ::SetLastError(error);
 }
@@ -110,6 +117,14 @@ TemporaryFile TemporaryFile::CreateFor(const HeldFolder& folder, const fw::Strin
     if (!file && ::GetLastError() != ERROR_DELETE_PENDING) break;
   }
   if (file) RemoveSpares(folder, name, own);
+  // Marked to go with its handle before anything is written, so that an
+  // unfinished file goes with the process whatever ends it: a kill, the
+  // session's end without a word, a crash. (Only after the spares are gone:
+  // Windows refuses to make a file at the name of one whose deletion is
+  // pending, and the spares' removal makes its new files at every free
+  // name.) A file that cannot be so marked is not written at all; closed
+  // with the system's reason, it is left empty for the next run to remove.
+  if (file && !SetDeleteOnClose(file.Get(), true)) file.Reset();
   return TemporaryFile(std::move(file), folder);
 }
 
@@ -120,6 +135,15 @@ void TemporaryFile::Discard() {
 }
 
 bool TemporaryFile::PutInPlace(const fw::String& name) {
+  // The file is kept past its handle only from here to the end of the
+  // rename: a process ended in that moment leaves it at its temporary name,
+  // for the next run to remove. A rename that fails marks it again at once.
+  if (!SetDeleteOnClose(file_.Get(), false)) return false;
   inPlace_ = folder_->MoveHere(file_.Get(), name, true);
+  if (!inPlace_) {
+    const DWORD error = ::GetLastError();
+    SetDeleteOnClose(file_.Get(), true);
+    ::SetLastError(error);
+  }
   return inPlace_;
 }

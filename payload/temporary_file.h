@@ -31,8 +31,10 @@ class TemporaryFile {
   // Whatever stands at the file's name or at a spare name in `folder` (a file
   // a killed run left, a link someone planted) is replaced by a new file of
   // ours moved over it, never followed, and the spares are removed. `name` is
-  // the target's name in the folder. On failure the object is invalid and
-  // GetLastError gives the cause.
+  // the target's name in the folder. The file is marked to be deleted when
+  // its handle closes, so that the system removes it at the process's end,
+  // however the process ends, until PutInPlace. On failure the object is
+  // invalid and GetLastError gives the cause.
   static TemporaryFile CreateFor(const HeldFolder& folder, const fw::String& name);
 
   TemporaryFile(TemporaryFile&&) = default;
@@ -42,8 +44,9 @@ class TemporaryFile {
   HANDLE Get() const { return file_.Get(); }
   // Removes the file now, unless it was put in place.
   void Discard();
-  // Renames the file over `name` in its folder. False when it could not
-  // (GetLastError tells why); the file then still removes itself when it goes.
+  // Renames the file over `name` in its folder, its deletion at the close
+  // called off just before. False when it could not (GetLastError tells why);
+  // the file is then marked again and still removes itself when it goes.
   bool PutInPlace(const fw::String& name);
 
  private:

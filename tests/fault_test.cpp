@@ -7,6 +7,7 @@
 #include <sddl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "wizard/file_in_use.h"
 #include "wizard/host_check.h"
 #include "wizard/host_links.h"
+#include "wizard/mainpas.h"
 #include "wizard/page_texts.h"
 #include "wizard/system_error.h"
 
@@ -578,15 +580,12 @@ TEST_P(KilledDuringTheCopyTest, LeavesTheEarlierPluginOrNoneAndTheNextRunComplet
     wizard.Press(kIdBtnNext);
     ASSERT_TRUE(WaitUntil([&] { return GaugePercent(wizard) >= GetParam().percent; }));
   }  // the wizard's process is ended here, as by a kill
-  if (Exists(target) && ReadWholeFile(target) != ReadWholeFile(LargeSetupPayloadPath())) {
-    EXPECT_TRUE(GetParam().earlier) << "a plug-in file the host would load, cut short";
-    EXPECT_EQ(ReadWholeFile(target), kEarlier);
-  }
+  // The unfinished file went with the process: nothing but the earlier
+  // plug-in is left, or nothing.
+  EXPECT_EQ(EntriesOf(kHostFolder),
+            GetParam().earlier ? std::vector<std::string>{"Kelvmark.plgn"} : std::vector<std::string>{});
   if (GetParam().earlier) {
-    EXPECT_TRUE(Exists(target));
-  }
-  for (const std::string& name : EntriesOf(kHostFolder)) {
-    EXPECT_TRUE(name == "Kelvmark.plgn" || name == "Kelvmark.plg~") << name;
+    EXPECT_EQ(ReadWholeFile(target), kEarlier);
   }
   EXPECT_TRUE(PluginKeyValues().empty());
 
@@ -642,19 +641,39 @@ INSTANTIATE_TEST_SUITE_P(EarlierPlugin, FullDiskTest, ::testing::Bool(),
                            return std::string(info.param ? "WithEarlier" : "WithoutEarlier");
                          });
 
-// The session ends, as Windows ends it: WM_QUERYENDSESSION to the window,
-// then WM_ENDSESSION saying it ends, then the process is ended. While the
-// copy runs the setup refuses, and when the end comes all the same it stops
-// the copy and removes its unfinished file before it returns; on the other
-// pages it agrees at once, with no box. An earlier plug-in stays as it was
-// but where the copy has finished, and the plug-in put in place there is
-// registered.
+// The session ends as Windows ends it, by the documentation of
+// WM_QUERYENDSESSION and WM_ENDSESSION: a window that agrees is told that the
+// session ends (WM_ENDSESSION, TRUE), and its process is then ended. One that
+// refuses stays on the shutdown screen; when the user ends the session all
+// the same, it is asked again with ENDSESSION_CRITICAL, which it cannot
+// refuse, and then told WM_ENDSESSION(FALSE), or nothing, before its process
+// is ended; a forced end may also end it with no word more. When the user
+// cancels, it is told WM_ENDSESSION(FALSE) and the session goes on. The
+// Restart Manager's close (ENDSESSION_CLOSEAPP) ends no session: a window
+// that agrees must close itself, and one that refused is ended when the
+// close is forced.
+//
+// The setup refuses only while the copy runs (and says why); a forced end
+// stops the copy before it is answered. Whatever comes, only the earlier
+// plug-in is left, or none, and nothing is registered, but where the copy
+// has finished: the plug-in put in place there is registered before the
+// session ends or the window closes. The Restart Manager's close ends the
+// setup within 5 seconds.
 enum class SessionEndPage { kWelcome, kWarning, kCopy, kFinish };
+enum class SessionEndSequence {
+  kAgreed,                // yes; WM_ENDSESSION(TRUE); the end
+  kForcedThenToldFalse,   // no; asked again, forced: yes; WM_ENDSESSION(FALSE); the end
+  kForcedThenNothing,     // no; asked again, forced: yes; the end
+  kRefusedThenEnded,      // no; the end
+  kRefusedThenCancelled,  // no; WM_ENDSESSION(FALSE); the session goes on
+};
 
 struct SessionEndCase {
   const char* name;
   SessionEndPage page;
-  LPARAM kind;  // 0 for a shutdown, ENDSESSION_LOGOFF for a log-off
+  LPARAM kind;  // 0 for a shutdown, ENDSESSION_LOGOFF, ENDSESSION_CLOSEAPP
+  SessionEndSequence sequence;
+  bool earlier;
 };
 
 class SessionEndTest : public FaultTest, public ::testing::WithParamInterface<SessionEndCase> {
@@ -686,50 +705,135 @@ class SessionEndTest : public FaultTest, public ::testing::WithParamInterface<Se
   }
 };
 
-TEST_P(SessionEndTest, IsRefusedOnlyDuringTheCopyAndLeavesNoUnfinishedFile) {
+TEST_P(SessionEndTest, LeavesOnlyTheEarlierPluginOrNone) {
   const SessionEndCase& c = GetParam();
   const std::string target = kHostFolder + kPlugin;
-  WriteWholeFile(target, kEarlier);
+  if (c.earlier) WriteWholeFile(target, kEarlier);
   if (c.page != SessionEndPage::kWarning) InstallHost();
+  const bool copy = c.page == SessionEndPage::kCopy;
+  const std::vector<std::string> earlierOnly =
+      c.earlier ? std::vector<std::string>{"Kelvmark.plgn"} : std::vector<std::string>{};
   {
-    Wizard wizard("", c.page == SessionEndPage::kCopy ? LargeSetupExePath() : "");
+    Wizard wizard("", copy ? LargeSetupExePath() : "");
     ASSERT_TRUE(wizard.Shown());
     ReachPage(wizard);
     if (HasFatalFailure()) return;
 
     const std::optional<LRESULT> mayEnd = SendAsWindows(wizard, WM_QUERYENDSESSION, 0, c.kind);
     ASSERT_TRUE(mayEnd.has_value()) << "no answer to WM_QUERYENDSESSION";
-    EXPECT_EQ(*mayEnd != FALSE, c.page != SessionEndPage::kCopy);
+    EXPECT_EQ(*mayEnd != FALSE, !copy);
     EXPECT_EQ(wizard.Box(), nullptr) << "a box came up";
-    if (c.page == SessionEndPage::kCopy) {
+    if (copy) {
       // Refused, the copy goes on.
       const int percent = GaugePercent(wizard);
       EXPECT_TRUE(WaitUntil([&] { return GaugePercent(wizard) > percent; }));
     }
-    // The user chose to end the session all the same: Windows ends the process
-    // as soon as the window has answered.
-    EXPECT_TRUE(SendAsWindows(wizard, WM_ENDSESSION, TRUE, c.kind).has_value()) << "no answer to WM_ENDSESSION";
-  }  // the wizard's process is ended here
+    switch (c.sequence) {
+      case SessionEndSequence::kAgreed: {
+        const std::optional<LRESULT> told = SendAsWindows(wizard, WM_ENDSESSION, TRUE, c.kind);
+        EXPECT_TRUE(told.has_value()) << "no answer to WM_ENDSESSION";
+        if (c.kind & ENDSESSION_CLOSEAPP) {
+          // No session's end follows to end the process: the setup ends itself.
+          const DWORD start = ::GetTickCount();
+          EXPECT_EQ(wizard.WaitForQuietExit(), std::optional<DWORD>(0));
+          const DWORD took = ::GetTickCount() - start;
+          std::printf("the setup ended %lu ms after the Restart Manager's close\n", took);
+          EXPECT_LT(took, 5000u) << "the setup did not end within 5 seconds of the close";
+        }
+        break;
+      }
+      case SessionEndSequence::kForcedThenToldFalse:
+      case SessionEndSequence::kForcedThenNothing: {
+        const DWORD start = ::GetTickCount();
+        const std::optional<LRESULT> forced =
+            SendAsWindows(wizard, WM_QUERYENDSESSION, 0, c.kind | ENDSESSION_CRITICAL);
+        std::printf("the forced WM_QUERYENDSESSION answered in %lu ms\n", ::GetTickCount() - start);
+        ASSERT_TRUE(forced.has_value()) << "no answer to the forced WM_QUERYENDSESSION";
+        EXPECT_NE(*forced, FALSE) << "a forced end cannot be refused";
+        // The process may be ended as soon as the window has answered.
+        EXPECT_EQ(EntriesOf(kHostFolder), earlierOnly) << "the copy had not stopped when the window answered";
+        EXPECT_EQ(wizard.Box(), nullptr) << "a box came up";
+        if (c.sequence == SessionEndSequence::kForcedThenToldFalse) {
+          EXPECT_TRUE(SendAsWindows(wizard, WM_ENDSESSION, FALSE, c.kind | ENDSESSION_CRITICAL).has_value())
+              << "no answer to WM_ENDSESSION";
+        }
+        break;
+      }
+      case SessionEndSequence::kRefusedThenEnded:
+        break;
+      case SessionEndSequence::kRefusedThenCancelled:
+        EXPECT_TRUE(SendAsWindows(wizard, WM_ENDSESSION, FALSE, c.kind).has_value()) << "no answer to WM_ENDSESSION";
+        ASSERT_TRUE(wizard.WaitForPage(kFinishText)) << "the copy did not go on";
+        wizard.Press(kIdBtnNext);
+        EXPECT_EQ(wizard.WaitForQuietExit(), std::optional<DWORD>(0));
+        ExpectInstalled(kHostFolder, ReadWholeFile(LargeSetupPayloadPath()));
+        return;
+    }
+  }  // the wizard's process is ended here, as Windows ends it
   const bool finished = c.page == SessionEndPage::kFinish;
-  EXPECT_EQ(EntriesOf(kHostFolder), std::vector<std::string>{"Kelvmark.plgn"});
-  EXPECT_TRUE(ReadWholeFile(target) == (finished ? Payload() : std::string(kEarlier)))
-      << "the plug-in file is neither the earlier one nor the whole payload";
+  EXPECT_EQ(EntriesOf(kHostFolder), finished ? std::vector<std::string>{"Kelvmark.plgn"} : earlierOnly);
+  if (finished) {
+    EXPECT_TRUE(ReadWholeFile(target) == Payload()) << "the plug-in file is not the whole payload";
+  } else if (c.earlier) {
+    EXPECT_EQ(ReadWholeFile(target), kEarlier);
+  }
   // The plug-in in place is registered before the session ends.
   using Values = std::map<std::string, std::string>;
   EXPECT_EQ(PluginKeyValues(), finished ? CompletePluginKey(target) : Values());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Pages, SessionEndTest,
-    ::testing::Values(SessionEndCase{"ShutdownOnTheWelcomePage", SessionEndPage::kWelcome, 0},
-                      SessionEndCase{"LogOffOnTheWelcomePage", SessionEndPage::kWelcome, ENDSESSION_LOGOFF},
-                      SessionEndCase{"ShutdownOnTheWarningPage", SessionEndPage::kWarning, 0},
-                      SessionEndCase{"LogOffOnTheWarningPage", SessionEndPage::kWarning, ENDSESSION_LOGOFF},
-                      SessionEndCase{"ShutdownDuringTheCopy", SessionEndPage::kCopy, 0},
-                      SessionEndCase{"LogOffDuringTheCopy", SessionEndPage::kCopy, ENDSESSION_LOGOFF},
-                      SessionEndCase{"ShutdownOnTheFinishPage", SessionEndPage::kFinish, 0},
-                      SessionEndCase{"LogOffOnTheFinishPage", SessionEndPage::kFinish, ENDSESSION_LOGOFF}),
+    PagesAndSequences, SessionEndTest,
+    ::testing::Values(
+        SessionEndCase{"ShutdownOnTheWelcomePage", SessionEndPage::kWelcome, 0, SessionEndSequence::kAgreed, true},
+        SessionEndCase{"LogOffOnTheWelcomePage", SessionEndPage::kWelcome, ENDSESSION_LOGOFF,
+                       SessionEndSequence::kAgreed, true},
+        SessionEndCase{"ShutdownOnTheWarningPage", SessionEndPage::kWarning, 0, SessionEndSequence::kAgreed, true},
+        SessionEndCase{"LogOffOnTheWarningPage", SessionEndPage::kWarning, ENDSESSION_LOGOFF,
+                       SessionEndSequence::kAgreed, true},
+        SessionEndCase{"ShutdownOnTheFinishPage", SessionEndPage::kFinish, 0, SessionEndSequence::kAgreed, true},
+        SessionEndCase{"LogOffOnTheFinishPage", SessionEndPage::kFinish, ENDSESSION_LOGOFF, SessionEndSequence::kAgreed,
+                       true},
+        SessionEndCase{"ShutdownForcedDuringTheCopyThenToldFalse", SessionEndPage::kCopy, 0,
+                       SessionEndSequence::kForcedThenToldFalse, true},
+        SessionEndCase{"LogOffForcedDuringTheCopyThenToldFalse", SessionEndPage::kCopy, ENDSESSION_LOGOFF,
+                       SessionEndSequence::kForcedThenToldFalse, false},
+        SessionEndCase{"ShutdownForcedDuringTheCopyThenNothing", SessionEndPage::kCopy, 0,
+                       SessionEndSequence::kForcedThenNothing, false},
+        SessionEndCase{"LogOffForcedDuringTheCopyThenNothing", SessionEndPage::kCopy, ENDSESSION_LOGOFF,
+                       SessionEndSequence::kForcedThenNothing, true},
+        SessionEndCase{"ShutdownRefusedDuringTheCopyThenEnded", SessionEndPage::kCopy, 0,
+                       SessionEndSequence::kRefusedThenEnded, true},
+        SessionEndCase{"LogOffRefusedDuringTheCopyThenEnded", SessionEndPage::kCopy, ENDSESSION_LOGOFF,
+                       SessionEndSequence::kRefusedThenEnded, false},
+        SessionEndCase{"ShutdownRefusedDuringTheCopyThenCancelled", SessionEndPage::kCopy, 0,
+                       SessionEndSequence::kRefusedThenCancelled, true},
+        SessionEndCase{"RestartManagerCloseOnTheWelcomePage", SessionEndPage::kWelcome, ENDSESSION_CLOSEAPP,
+                       SessionEndSequence::kAgreed, true},
+        SessionEndCase{"RestartManagerCloseOnTheWarningPage", SessionEndPage::kWarning, ENDSESSION_CLOSEAPP,
+                       SessionEndSequence::kAgreed, false},
+        SessionEndCase{"RestartManagerCloseOnTheFinishPage", SessionEndPage::kFinish, ENDSESSION_CLOSEAPP,
+                       SessionEndSequence::kAgreed, true},
+        SessionEndCase{"RestartManagerCloseRefusedDuringTheCopyThenForced", SessionEndPage::kCopy, ENDSESSION_CLOSEAPP,
+                       SessionEndSequence::kRefusedThenEnded, true}),
     [](const ::testing::TestParamInfo<SessionEndCase>& info) { return std::string(info.param.name); });
+
+// Whether the session may end, by page and by the message's bits, each
+// looked at alone: refused only during the copy, and then only when it is
+// not forced, whatever else the bits say.
+TEST(SessionMayEnd, IsRefusedOnlyDuringTheCopyAndNeverWhenForced) {
+  struct Row {
+    int page;
+    LPARAM reason;
+    bool mayEnd;
+  };
+  for (const Row& r : {Row{0, 0, true}, Row{1, ENDSESSION_LOGOFF, true}, Row{3, ENDSESSION_CLOSEAPP, true},
+                       Row{2, 0, false}, Row{2, ENDSESSION_LOGOFF, false}, Row{2, ENDSESSION_CLOSEAPP, false},
+                       Row{2, ENDSESSION_CRITICAL, true}, Row{2, ENDSESSION_LOGOFF | ENDSESSION_CRITICAL, true},
+                       Row{2, ENDSESSION_CLOSEAPP | ENDSESSION_CRITICAL, true}}) {
+    EXPECT_EQ(SessionMayEnd(r.page, r.reason), r.mayEnd) << "page " << r.page << ", reason " << std::hex << r.reason;
+  }
+}
 
 // Sends `message` as Windows does, to the window's thread; the answer, or
 // nothing when the window did not answer within 10 seconds. `took` gets how
@@ -1084,16 +1188,18 @@ TEST_F(FaultTest, AHostFolderHeldAtNextAndSwappedForALinkIsRefusedAtTheRetry) {
 }
 
 // A close from outside (a task manager's End task: WM_CLOSE, then Yes to the
-// question) or a session's end (WM_QUERYENDSESSION, then WM_ENDSESSION, then
-// the process ended as Windows ends it) while a box of the copy is up, the
-// error box of a full disk or the question about the file in use: the window
-// answers at once, the setup ends within seconds after a close, and nothing
+// question), a session's end (WM_QUERYENDSESSION refused, then asked again
+// with ENDSESSION_CRITICAL, then the process ended as Windows ends it) or a
+// kill while a box of the copy is up, the error box of a full disk or the
+// question about the file in use (after the copy: with the written file
+// waiting for its rename): the window answers at once, the setup ends
+// within seconds after a close, and nothing
 // is left but the earlier plug-in.
 // (No box: the close or the session's end during the copy itself, for the
 // times. The question comes before Next, or after a 128 MiB copy was written,
 // when only its putting in place is refused.)
 enum class CopyBoxKind { kNone, kFullDiskError, kFileInUse, kFileInUseAfterTheCopy };
-enum class CopyBoxEnd { kClose, kSessionEnd };
+enum class CopyBoxEnd { kClose, kSessionEnd, kKill };
 
 struct CopyBoxCase {
   const char* name;
@@ -1159,16 +1265,26 @@ TEST_P(EndBeneathACopyBoxTest, EndsTheSetupAndLeavesTheEarlierPlugin) {
       return question && WindowText(question) == "Confirmation";
     }));
     Answer(question, IDYES);
+  } else if (c.end == CopyBoxEnd::kKill) {
+    // The unfinished file, written whole or cut short, goes with the process.
+    wizard.EndProcess();
   } else {
+    // Refused, then forced: asked again with ENDSESSION_CRITICAL.
     const std::optional<LRESULT> mayEnd = SendAsWindows(wizard.Window(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
     ASSERT_TRUE(mayEnd.has_value()) << "no answer to WM_QUERYENDSESSION";
     EXPECT_EQ(*mayEnd, FALSE) << "the copy has not ended";
-    EXPECT_TRUE(SendAsWindows(wizard.Window(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, &took).has_value())
-        << "no answer to WM_ENDSESSION";
-    std::printf("WM_ENDSESSION answered in %lu ms\n", took);
-    // Windows may end the process as soon as the window has answered: its
-    // file must be gone by then.
-    EXPECT_EQ(EntriesOf(host), std::vector<std::string>{"Kelvmark.plgn"});
+    const std::optional<LRESULT> forced =
+        SendAsWindows(wizard.Window(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF | ENDSESSION_CRITICAL, &took);
+    ASSERT_TRUE(forced.has_value()) << "no answer to the forced WM_QUERYENDSESSION";
+    EXPECT_NE(*forced, FALSE) << "a forced end cannot be refused";
+    std::printf("the forced WM_QUERYENDSESSION answered in %lu ms\n", took);
+    // Windows may end the process as soon as the window has answered. With
+    // no box the copy has stopped by then, its file removed; beneath one,
+    // the box is ended and the worker removes its file as it goes on, or the
+    // file goes with the process (below).
+    if (c.box == CopyBoxKind::kNone) {
+      EXPECT_EQ(EntriesOf(host), std::vector<std::string>{"Kelvmark.plgn"});
+    }
   }
   if (c.end == CopyBoxEnd::kClose) {
     EXPECT_EQ(wizard.WaitForExit(10000), std::optional<DWORD>(0)) << "the setup did not end";
@@ -1195,16 +1311,21 @@ INSTANTIATE_TEST_SUITE_P(
         CopyBoxCase{"CloseBeneathTheInUseQuestionAfterTheCopy", CopyBoxKind::kFileInUseAfterTheCopy,
                     CopyBoxEnd::kClose},
         CopyBoxCase{"SessionEndBeneathTheInUseQuestionAfterTheCopy", CopyBoxKind::kFileInUseAfterTheCopy,
-                    CopyBoxEnd::kSessionEnd}),
+                    CopyBoxEnd::kSessionEnd},
+        CopyBoxCase{"KillBeneathTheFullDisksError", CopyBoxKind::kFullDiskError, CopyBoxEnd::kKill},
+        CopyBoxCase{"KillBeneathTheInUseQuestionAfterTheCopy", CopyBoxKind::kFileInUseAfterTheCopy, CopyBoxEnd::kKill}),
     [](const ::testing::TestParamInfo<CopyBoxCase>& info) { return std::string(info.param.name); });
 
-// A close answered Yes, or the session's end, that comes once the last chunk
-// has been written (the gauge at 100 %), while the file is flushed and before
-// it is put in place: nothing is put in place. The earlier plug-in stays byte
-// for byte (or there is none), nothing of ours is left beside it, no key.
+// A close answered Yes, the session's end (refused, then forced) or a kill
+// that comes once the last chunk has been written (the gauge at 100 %), while
+// the file is flushed and before it is put in place: nothing is put in place.
+// The earlier plug-in stays byte for byte (or there is none), nothing of ours
+// is left beside it, no key.
+enum class LastChunkEnd { kClose, kSessionEnd, kKill };
+
 struct LastChunkCase {
   const char* name;
-  CopyBoxEnd end;
+  LastChunkEnd end;
   bool earlier;
 };
 
@@ -1251,7 +1372,9 @@ TEST_P(StopAfterTheLastChunkTest, PutsNothingInPlace) {
     ASSERT_FALSE(HasFailure());
     std::printf("held after the last chunk in attempt %d\n", attempt);
 
-    if (c.end == CopyBoxEnd::kClose) {
+    if (c.end == LastChunkEnd::kKill) {
+      wizard.EndProcess();
+    } else if (c.end == LastChunkEnd::kClose) {
       ::PostMessageA(wizard.Window(), WM_CLOSE, 0, 0);
       HWND question = wizard.WaitForBox();
       ASSERT_NE(question, nullptr);
@@ -1264,18 +1387,24 @@ TEST_P(StopAfterTheLastChunkTest, PutsNothingInPlace) {
       const std::optional<LRESULT> mayEnd = SendAsWindows(wizard.Window(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
       ASSERT_TRUE(mayEnd.has_value()) << "no answer to WM_QUERYENDSESSION";
       EXPECT_EQ(*mayEnd, FALSE) << "the copy has not ended";
-      // The window waits in its WM_ENDSESSION for the held worker: sent from
-      // another thread, and the worker let go once the window is in there.
-      std::optional<LRESULT> ended;
-      std::thread session([&] { ended = SendAsWindows(wizard.Window(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF); });
-      const bool busy = WaitUntil([&] {
-        DWORD_PTR unused = 0;
-        return !::SendMessageTimeoutA(wizard.Window(), WM_NULL, 0, 0, SMTO_NORMAL, 300, &unused);
+      // The window waits in the forced question for the held worker: sent
+      // from another thread, and the worker let go once the window is in
+      // there. Meanwhile the window still answers what is sent to it.
+      std::optional<LRESULT> forced;
+      std::atomic<bool> answered{false};
+      std::thread session([&] {
+        forced = SendAsWindows(wizard.Window(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF | ENDSESSION_CRITICAL);
+        answered = true;
       });
+      ::Sleep(1000);
+      DWORD_PTR unused = 0;
+      EXPECT_TRUE(::SendMessageTimeoutA(wizard.Window(), WM_NULL, 0, 0, SMTO_NORMAL, 3000, &unused))
+          << "the window did not answer while it waited for the worker";
+      EXPECT_FALSE(answered) << "the forced question was answered before the worker had stopped";
       worker->Release();
       session.join();
-      ASSERT_TRUE(busy) << "the window never took WM_ENDSESSION";
-      EXPECT_TRUE(ended.has_value()) << "no answer to WM_ENDSESSION";
+      ASSERT_TRUE(forced.has_value()) << "no answer to the forced WM_QUERYENDSESSION";
+      EXPECT_NE(*forced, FALSE) << "a forced end cannot be refused";
       wizard.EndProcess();
     }
     break;
@@ -1288,10 +1417,12 @@ TEST_P(StopAfterTheLastChunkTest, PutsNothingInPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EndsAndEarlierPlugins, StopAfterTheLastChunkTest,
-                         ::testing::Values(LastChunkCase{"CloseWithEarlier", CopyBoxEnd::kClose, true},
-                                           LastChunkCase{"CloseWithoutEarlier", CopyBoxEnd::kClose, false},
-                                           LastChunkCase{"SessionEndWithEarlier", CopyBoxEnd::kSessionEnd, true},
-                                           LastChunkCase{"SessionEndWithoutEarlier", CopyBoxEnd::kSessionEnd, false}),
+                         ::testing::Values(LastChunkCase{"CloseWithEarlier", LastChunkEnd::kClose, true},
+                                           LastChunkCase{"CloseWithoutEarlier", LastChunkEnd::kClose, false},
+                                           LastChunkCase{"SessionEndWithEarlier", LastChunkEnd::kSessionEnd, true},
+                                           LastChunkCase{"SessionEndWithoutEarlier", LastChunkEnd::kSessionEnd, false},
+                                           LastChunkCase{"KillWithEarlier", LastChunkEnd::kKill, true},
+                                           LastChunkCase{"KillWithoutEarlier", LastChunkEnd::kKill, false}),
                          [](const ::testing::TestParamInfo<LastChunkCase>& info) {
                            return std::string(info.param.name);
                          });

@@ -248,7 +248,7 @@ TEST(Thread, WaitForServesTheCallsTheThreadWaitsForAndRaisesTheTerminationEvent)
   worker.OnTerminate = [&] { terminationThread = ::GetCurrentThreadId(); };
   worker.SetPriority(THREAD_PRIORITY_NORMAL);
   worker.Resume();
-  worker.WaitFor();
+  EXPECT_TRUE(worker.WaitFor());
   EXPECT_EQ(worker.callThreads, std::vector<DWORD>(3, ::GetCurrentThreadId()));
   EXPECT_EQ(terminationThread, ::GetCurrentThreadId());
 }
@@ -260,7 +260,7 @@ TEST(Thread, AStopRequestedBeforeTheStartSkipsTheBodyButNotTheTerminationEvent) 
   worker.OnTerminate = [&] { terminated = true; };
   worker.Terminate();
   worker.Resume();
-  worker.WaitFor();
+  EXPECT_TRUE(worker.WaitFor());
   EXPECT_FALSE(worker.bodyRan);
   EXPECT_TRUE(terminated);
 }
@@ -272,7 +272,7 @@ TEST(Thread, TheBodySeesTheStopFlag) {
   worker.Resume();
   ASSERT_TRUE(PumpUntil([&] { return worker.callThreads.size() == 3; }));
   worker.Terminate();
-  worker.WaitFor();
+  EXPECT_TRUE(worker.WaitFor());
   EXPECT_TRUE(worker.bodyRan);
 }
 
@@ -291,7 +291,7 @@ TEST(Thread, ACallThatGetsNoEventIsNeitherRunNorLeftQueued) {
 
   RecordingThread next;
   next.Resume();
-  next.WaitFor();
+  EXPECT_TRUE(next.WaitFor());
   EXPECT_EQ(next.callThreads, std::vector<DWORD>(3, ::GetCurrentThreadId()));
 }
 
@@ -352,7 +352,7 @@ TEST(Thread, ABodysFailureIsShownByTheDefaultHandlerThenTheRunEnds) {
     }
   });
   worker.Resume();
-  worker.WaitFor();
+  EXPECT_TRUE(worker.WaitFor());
   user.join();
   EXPECT_EQ(caption, "Install");
   EXPECT_EQ(text, "List index out of bounds (1)");
@@ -363,6 +363,71 @@ TEST(Thread, ABodysFailureIsShownByTheDefaultHandlerThenTheRunEnds) {
   // Outside the calls, a message finds the main thread free to wait.
   ::SendMessageA(form.Handle(), ProbedForm::kProbe, 0, 0);
   EXPECT_FALSE(form.inWorkerCall);
+}
+
+// A thread held in one long call (a flush to a slow disk, say) between two
+// calls to the main thread.
+class HeldThread : public fw::TThread {
+ public:
+  fw::UniqueHandle held{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+  fw::UniqueHandle release{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+  std::vector<DWORD> callThreads;
+
+ protected:
+  fw::Failure Execute() override {
+    Synchronize([this] { callThreads.push_back(::GetCurrentThreadId()); });
+    ::SetEvent(held.Get());
+    ::WaitForSingleObject(release.Get(), 20000);
+    Synchronize([this] { callThreads.push_back(::GetCurrentThreadId()); });
+    return fw::Failure();
+  }
+};
+
+// While the main thread waits for a thread held in one call, a session's end
+// sent from another thread is answered (by the form's handler, with the
+// message's reason), the window never reads as not responding (Windows's
+// measure: 5 seconds without a look at the queue), the thread's calls are
+// still served, and nothing posted (input included) gets in before the wait
+// ends.
+TEST(Thread, WaitForAnswersSentMessagesButLetsNothingPostedIn) {
+  EnsureApplication();
+  ProbedForm form("TTestForm", Args({0, 0, 200, 100}, "Test"), "NOICON");
+  form.Show();
+  LPARAM reasonSeen = 0;
+  form.OnQueryEndSession = [&](LPARAM reason) {
+    reasonSeen = reason;
+    return false;
+  };
+  HeldThread worker;
+  ASSERT_FALSE(worker.CreationFailure());
+  bool answered = false;
+  DWORD_PTR answer = TRUE;
+  bool hung = true;
+  bool probedDuringTheWait = true;
+  std::thread session([&] {
+    if (::WaitForSingleObject(worker.held.Get(), 10000) != WAIT_OBJECT_0) return;
+    const DWORD start = ::GetTickCount();
+    ::PostMessageA(form.Handle(), ProbedForm::kProbe, 0, 0);
+    answered =
+        ::SendMessageTimeoutA(form.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 3000, &answer) != 0;
+    // Past Windows's 5 seconds, counted from the message just answered.
+    ::Sleep(6500 - (::GetTickCount() - start));
+    hung = ::IsHungAppWindow(form.Handle()) != FALSE;
+    probedDuringTheWait = form.probed;
+    ::SetEvent(worker.release.Get());
+  });
+  worker.Resume();
+  const bool ended = worker.WaitFor();
+  session.join();
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(answered) << "WM_QUERYENDSESSION was not answered within 3 seconds";
+  EXPECT_EQ(answer, static_cast<DWORD_PTR>(FALSE));
+  EXPECT_EQ(reasonSeen, static_cast<LPARAM>(ENDSESSION_LOGOFF));
+  EXPECT_FALSE(hung) << "the window read as not responding";
+  EXPECT_FALSE(probedDuringTheWait) << "a posted message got in during the wait";
+  EXPECT_EQ(worker.callThreads, std::vector<DWORD>(2, ::GetCurrentThreadId()));
+  // What was posted meanwhile is still there for the message loop.
+  EXPECT_TRUE(PumpUntil([&] { return form.probed.load(); }));
 }
 
 // The string list's error for each index outside it, and the entries within.

@@ -215,8 +215,10 @@ TEST(PayloadCopy, AFullDiskIsReportedOnceAsAWriteErrorAndLeavesTheEarlierFile) {
 
 // What another program may do while the copy runs (each tried from this
 // process, through handles of its own: sharing is checked handle by handle).
-// The file being written may be read, but neither written, renamed away nor
-// deleted, so that what is put in place is what the worker wrote; the host
+// The file being written may be read (under Wine: on Windows its deletion is
+// pending until it is put in place, and such a file opens for no one), but
+// neither written, renamed away nor deleted, so that what is put in place is
+// what the worker wrote; the host
 // folder, held, may not be renamed, so that no link can take its place. Once
 // the copy has ended, the folder is free again.
 TEST(PayloadCopy, OthersMayOnlyReadTheFileBeingWrittenAndNotRenameTheFolder) {
@@ -334,7 +336,7 @@ TEST(PayloadCopy, AWorkerStoppedBeforeItsBodyRanDoesNotReadAsDone) {
   worker.DestDir = folder.Path();
   worker.Terminate();
   worker.Resume();
-  worker.WaitFor();
+  EXPECT_TRUE(worker.WaitFor());
   EXPECT_TRUE(terminated);
   EXPECT_NE(worker.Status, TOperations::StatusDone);
   EXPECT_TRUE(folder.FileNames().empty());
@@ -349,7 +351,7 @@ TEST(PayloadCopy, TheWorkerKeepsItsOwnCopyOfTheFileList) {
   EXPECT_EQ(worker.Files.Count(), 1);
   worker.Terminate();
   worker.Resume();
-  worker.WaitFor();
+  EXPECT_TRUE(worker.WaitFor());
 }
 
 TEST(PayloadCopy, AnEmptyFileListFailsWithACodeThatIsNoSuccess) {

@@ -138,8 +138,8 @@ void TfrmInstall::ConnectEvents() {
   };
   OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
   OnClose = [this] { FormClose(); };
-  OnQueryEndSession = [this] { return FormQueryEndSession(); };
-  OnEndSession = [this](bool ending) { FormEndSession(ending); };
+  OnQueryEndSession = [this](LPARAM reason) { return FormQueryEndSession(reason); };
+  OnEndSession = [this](bool ending, LPARAM reason) { FormEndSession(ending, reason); };
 }
 
 void TfrmInstall::SetPageText(const char* text) {

@@ -74,8 +74,8 @@ class TfrmInstall : public fw::TForm {
   // `IsFolder`); true for Retry.
   bool WorkerFileInUse(TOperations* Sender, const fw::String& File, bool IsFolder);
   fw::Failure WorkerTerminated();
-  bool FormQueryEndSession();
-  void FormEndSession(bool Ending);
+  bool FormQueryEndSession(LPARAM Reason);
+  void FormEndSession(bool Ending, LPARAM Reason);
   // Stops the copy. Outside the worker's calls, it waits for the worker's end
   // (serving its calls meanwhile) and gives true. Inside its last call (its
   // end, beneath a box of it) there is nothing left to wait for: true. Inside
@@ -127,9 +127,17 @@ const char* RefusalText(HostCheckResult check);
 enum class PageShown { kNothing, kWarning, kCopy, kFinish };
 PageShown PageAfterStep(int page, HostCheckResult check);
 
-// Whether Windows may end the session (a log-off or shutdown) on `page`: not
-// while the copy runs (page 2), which would leave an unfinished file.
-bool SessionMayEnd(int page);
+// Whether the end of the session (or the application's close) that Windows
+// asks about with the ENDSESSION_* bits `reason` is forced
+// (ENDSESSION_CRITICAL): it cannot be refused.
+bool SessionEndIsForced(LPARAM reason);
+
+// Whether Windows may end the session on `page` (a shutdown, a log-off, the
+// Restart Manager's close): not while the copy runs (page 2), which Windows
+// then shows with the reason, unless the end is forced. When the end comes
+// all the same, or is forced, the copy stops first; at the Restart Manager's
+// close (ENDSESSION_CLOSEAPP) the window closes, as the application must.
+bool SessionMayEnd(int page, LPARAM reason);
 
 // The one wizard window, while it exists.
 extern TfrmInstall* frmInstall;

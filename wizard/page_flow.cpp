@@ -227,35 +227,46 @@ fw::Failure TfrmInstall::WorkerTerminated() {
   return fw::Failure();
 }
 
-bool TfrmInstall::FormQueryEndSession() { return SessionMayEnd(Page); }
+bool TfrmInstall::FormQueryEndSession(LPARAM Reason) {
+  // Forced (ENDSESSION_CRITICAL), the end cannot be refused, and no
+  // WM_ENDSESSION may follow: the copy stops, and a plug-in in place is
+  // registered, now, as at the session's end, before the answer.
+  if (SessionEndIsForced(Reason)) FormEndSession(true, Reason & ~static_cast<LPARAM>(ENDSESSION_CLOSEAPP));
+  return SessionMayEnd(Page, Reason);
+}
 
-void TfrmInstall::FormEndSession(bool Ending) {
+void TfrmInstall::FormEndSession(bool Ending, LPARAM Reason) {
+  if (!Ending && !SessionEndIsForced(Reason)) return;
   // Ended all the same during the copy: the worker stops as for Cancel and
-  // removes its unfinished file before the process is ended. Inside one of
-  // its calls (beneath a box of the copy, or the default handler's) it cannot
-  // get that far before this returns, so its file goes now.
-  if (!Ending) return;
-  if (!SessionMayEnd(Page)) {
-    if (fw::InWorkerCall()) Worker->DiscardUnfinishedFile();
-    // Beneath a box of the copy nothing is in place yet.
-    if (!StopCopy()) return;
-  }
+  // removes its unfinished file while this waits. Beneath a box of the copy
+  // (or the default handler's) the box is ended and the worker removes it
+  // as it goes on, nothing being in place yet; should the process be ended
+  // first, the file goes with it.
+  if (Page == 2 && !StopCopy()) return;
   // A new plug-in in place is registered before the session ends, as Finish
   // would; a refusal shows its box as there.
   fw::Application.HandleFailure(RegisterIfInPlace());
+  // The Restart Manager's close: the application must shut down, and no end
+  // of the session follows to end the process. Nothing is asked (as on the
+  // last page). Beneath a box of the copy the window closes once the worker
+  // has ended, as the stop arranged.
+  if (!(Reason & ENDSESSION_CLOSEAPP) || CloseWhenCopyEnds) return;
+  Page = 3;
+  Close();
 }
 
 bool TfrmInstall::StopCopy() {
   Worker->Terminate();
   // The framework knows whether this thread is inside a call the worker
-  // waits for, whichever box that call shows.
+  // waits for, whichever box that call shows. A wait that fails has not seen
+  // the worker end: the window then closes once it has, as beneath a box.
   if (!fw::InWorkerCall()) {
-    Worker->WaitFor();
+    if (Worker->WaitFor()) return true;
+  } else if (WorkerEnding) {
+    // Beneath its end the worker only has to return: were the window to wait
+    // for another end, none would come, and every close would be refused.
     return true;
   }
-  // Beneath its end the worker only has to return: were the window to wait
-  // for another end, none would come, and every close would be refused.
-  if (WorkerEnding) return true;
   CloseWhenCopyEnds = true;
   fw::Application.EndMessageBoxes();
   return false;
@@ -301,4 +312,6 @@ TfrmInstall::ReadOnlyAnswer TfrmInstall::AskAboutReadOnlyPlugin(HostCheckResult 
   return answer;
 }
 
-bool SessionMayEnd(int page) { return page != 2; }
+bool SessionEndIsForced(LPARAM reason) { return (reason & ENDSESSION_CRITICAL) != 0; }
+
+bool SessionMayEnd(int page, LPARAM reason) { return page != 2 || SessionEndIsForced(reason); }

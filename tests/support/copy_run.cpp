@@ -34,7 +34,7 @@ CopyOutcome RunCopy(const std::vector<std::string>& files, const std::string& de
   worker.OnTerminate = [&] { outcome.terminationRaised = true; };
   worker.DestDir = destDir;
   worker.Resume();
-  worker.WaitFor();
+  EXPECT_TRUE(worker.WaitFor());
   outcome.status = worker.Status;
   outcome.copiedBytes = worker.CopiedBytes;
   return outcome;
