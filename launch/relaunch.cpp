@@ -19,6 +19,11 @@ namespace {
 constexpr int kFolderBufferLength = 266;
 constexpr DWORD kWaitStepMs = 100;
 
+// The hand-over's two mutexes, with no namespace: held by a first launch
+// while it hands over, and by a relaunched copy while its wizard runs.
+constexpr char kHandOverMutexName[] = "PLUGINSETUP";
+constexpr char kWizardMutexName[] = "SETUPPLUGIN";
+
 // Windows' longest path, in characters.
 constexpr DWORD kLongestPath = 32768;
 
@@ -80,7 +85,7 @@ fw::UniqueHandle CreateNamedMutex(const char* name, DWORD& lastError) {
 // The relaunched copy: runs the wizard unless another copy already does.
 ExitCode RunAsRelaunchedCopy(fw::FunctionRef<ExitCode()> runWizard) {
   DWORD error = 0;
-  fw::UniqueHandle wizardMutex = CreateNamedMutex("SETUPPLUGIN", error);
+  fw::UniqueHandle wizardMutex = CreateNamedMutex(kWizardMutexName, error);
   if (error == ERROR_ALREADY_EXISTS) return ExitCode::kAnotherCopyRunning;
   return runWizard();
 }
@@ -126,7 +131,7 @@ StartedCopy StartElevatedCopy() {
 // or to end first.
 ExitCode HandOverToElevatedCopy() {
   {
-    fw::UniqueHandle copyMutex(::OpenMutexA(MUTEX_MODIFY_STATE, TRUE, "SETUPPLUGIN"));
+    fw::UniqueHandle copyMutex(::OpenMutexA(MUTEX_MODIFY_STATE, TRUE, kWizardMutexName));
     if (WizardAlreadyRuns(copyMutex.IsValid(), ::GetLastError())) {
       BringWizardForward();
       return ExitCode::kWizardAlreadyOpen;
@@ -136,7 +141,7 @@ ExitCode HandOverToElevatedCopy() {
   if (!copy.started) return ExitCode::kRelaunchFailed;
 
   for (int attempts = 0;; ++attempts) {
-    fw::UniqueHandle copyMutex(::OpenMutexA(MUTEX_MODIFY_STATE, TRUE, "SETUPPLUGIN"));
+    fw::UniqueHandle copyMutex(::OpenMutexA(MUTEX_MODIFY_STATE, TRUE, kWizardMutexName));
     switch (OutcomeOfOpenAttempt(copyMutex.IsValid(), ::GetLastError(), attempts)) {
       case WaitOutcome::kCopyShown:
       case WaitOutcome::kCopyElevated:
@@ -173,7 +178,7 @@ fw::String GetProgramFilesDir() {
 ExitCode RelaunchElevated(bool startedAsCopy, fw::FunctionRef<ExitCode()> runWizard) {
   DWORD error = 0;
   // Held for the whole of this process's part; the process end would release it too.
-  fw::UniqueHandle handOverMutex = CreateNamedMutex("PLUGINSETUP", error);
+  fw::UniqueHandle handOverMutex = CreateNamedMutex(kHandOverMutexName, error);
   switch (RoleFromHandOverMutex(handOverMutex.IsValid(), error, startedAsCopy)) {
     case HandshakeRole::kGiveUp:
       return ExitCode::kMutexFailed;

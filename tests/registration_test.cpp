@@ -37,7 +37,6 @@ const std::string kHostRoot = "C:\\KelvaraRegisteredHost";
 const std::string kHostFolder = kHostRoot + "\\Brisvale";
 const char kPlugin[] = "\\Kelvmark.plgn";
 const char kEarlier[] = "an earlier plug-in, to be kept";
-const char kPluginKey[] = "Software\\Quillmere\\BrsVl\\Plugins\\Kelvara";
 
 std::string Payload() { return ReadWholeFile(WinePath(KELVARA_SETUP_PAYLOAD)); }
 

@@ -7,9 +7,9 @@
 #include "framework/handles.h"
 #include "framework/registry.h"
 #include "payload/temporary_file.h"
+#include "wizard/host_dir.h"
 #include "wizard/host_folder_value.h"
 #include "wizard/host_links.h"
-#include "wizard/mainpas.h"
 #include "wizard/plugin_info.h"
 #include "wizard/system_error.h"
 

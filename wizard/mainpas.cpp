@@ -1,23 +1,19 @@
 #include "wizard/mainpas.h"
 
-#include <shellapi.h>
-
 #include <algorithm>
 
-#include "framework/application.h"
 #include "framework/canvas.h"
 #include "resources/install_form.h"
 #include "resources/install_form_ids.h"
 #include "resources/resource_names.h"
-#include "wizard/last_resort_watch.h"
 #include "wizard/maker_links.h"
 #include "wizard/open_page.h"
 #include "wizard/page_texts.h"
 #include "wizard/plugin_info.h"
 #include "wizard/text_panel.h"
 
-// This module's lifetime objects: created empty at start, freed at the end.
-fw::TStringList PluginFiles;
+// The window module's own: the host folder, empty until the host check reads
+// it, and the one window.
 fw::String HostDir;
 TfrmInstall* frmInstall = nullptr;
 
@@ -178,8 +174,7 @@ void TfrmInstall::KeepWarningLabelsApart() {
 
 fw::Failure TfrmInstall::FormCreate() {
   SetPageText(kWelcomeText);
-  CopyDone = false;
-  Page = 0;
+  StartAtWelcomePage();
   FillPluginFiles();
   return CreateWorker();
 }
@@ -194,30 +189,6 @@ void TfrmInstall::CenterCaption() {
   int left = (pnlMain->Width() - imgLabel->Width() - lblCaption->Width() - gap) / 2;
   imgLabel->SetLeft(left);
   lblCaption->SetLeft(left + imgLabel->Width() + gap);
-}
-
-void TfrmInstall::FormCloseQuery(bool& CanClose) {
-  // Already closing as soon as the worker has stopped: nothing to ask.
-  if (CloseWhenCopyEnds) {
-    CanClose = false;
-    return;
-  }
-  if (Page != 3) {
-    CanClose = fw::Application.MessageBox("Are you sure you want to quit?", "Confirmation",
-                                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES;
-  }
-  // Closing during the copy stops the worker: it waits for it (serving its
-  // calls to this thread meanwhile), or, beneath a box of the copy, closes the
-  // window once it has stopped, as it does when a Cancel in such a box came
-  // while the question was open.
-  if (CanClose && Page == 2) CanClose = !CloseWhenCopyEnds && StopCopy();
-  // However the window closes, a new plug-in in place is registered first.
-  if (CanClose) CanClose = RegisteredBeforeClosing();
-}
-
-void TfrmInstall::FormClose() {
-  // The window goes: the process follows it, whatever still runs.
-  WatchForTheEnd(*Worker);
 }
 
 void TfrmInstall::btnCancelClick() { Close(); }

@@ -1,5 +1,10 @@
 // The wizard window: every page's controls at once, shown, hidden and relabelled
-// by the page flow.
+// by the page flow. Its members live in one file a concern:
+//   wizard/mainpas.cpp        the window and its controls, their handlers, the page text;
+//   wizard/page_flow.cpp      the page flow: each page, and the one step between them;
+//   wizard/closing.cpp        closing: the question, the session's end, the copy's stop,
+//                             and the registration of a plug-in in place before the end;
+//   wizard/worker_events.cpp  the hand-offs to the copy worker: making it, and its calls.
 #pragma once
 
 #include <memory>
@@ -10,6 +15,7 @@
 #include "framework/text.h"
 #include "payload/setup_functions.h"
 #include "wizard/host_check.h"
+#include "wizard/host_dir.h"
 
 class TfrmInstall : public fw::TForm {
  public:
@@ -33,19 +39,23 @@ class TfrmInstall : public fw::TForm {
   fw::TLabel* Label2 = nullptr;
   fw::TLabel* Label3 = nullptr;
 
+  // wizard/mainpas.cpp
   void btnCancelClick();
   fw::Failure FormCreate();
-  void FormCloseQuery(bool& CanClose);
-  // The window is closing: the last resort watches for the worker's end and
-  // the process's.
-  void FormClose();
   fw::Failure btnNextClick();
   void btnDownLoadClick();
   void btnHomePageClick();
   void pbPaint(fw::TCanvas& canvas);
   void FormShow();
 
+  // wizard/closing.cpp
+  void FormCloseQuery(bool& CanClose);
+  // The window is closing: the last resort watches for the worker's end and
+  // the process's.
+  void FormClose();
+
  private:
+  // wizard/mainpas.cpp
   // Centres the picture and the caption together in the top panel.
   void CenterCaption();
   fw::Failure CreateControls();
@@ -60,20 +70,26 @@ class TfrmInstall : public fw::TForm {
   // which a face wider than the design's makes longer. Only while they show:
   // elsewhere they keep the layout's place.
   void KeepWarningLabelsApart();
+
+  // wizard/page_flow.cpp, the only file that writes Page.
   // The page flow: one step, run by Next (later Finish) and when the copy
   // ends. A failure (the host check's or the registration's) ends the step
   // at once, on the page it started on.
   fw::Failure NextStep();
+  void StartAtWelcomePage();
   void ShowWarningPage();
   void ShowCopyPage();
   void ShowFinishPage();
-  fw::Failure CreateWorker();
-  void WorkerProgress(TOperations* Sender, int Value);
-  void WorkerError(TOperations* Sender, DWORD ErrorCode, const fw::String& Stage);
-  // Asks the user to close the programs that use `File` (the host folder when
-  // `IsFolder`); true for Retry.
-  bool WorkerFileInUse(TOperations* Sender, const fw::String& File, bool IsFolder);
-  fw::Failure WorkerTerminated();
+  // Closes the window from the last page, where nothing is asked and no
+  // worker is stopped: the user has answered already, or the copy failed.
+  void CloseFromLastPage();
+  // What the user chose for an earlier plug-in file that is read-only.
+  enum class ReadOnlyAnswer { kNoneReadOnly, kReplace, kKeep };
+  // Asks whether to replace each plug-in file that the host check (`check`)
+  // found read-only in the folder it holds; Yes clears the attribute.
+  ReadOnlyAnswer AskAboutReadOnlyPlugin(HostCheckResult check);
+
+  // wizard/closing.cpp
   bool FormQueryEndSession(LPARAM Reason);
   void FormEndSession(bool Ending, LPARAM Reason);
   // Stops the copy. Outside the worker's calls, it waits for the worker's end
@@ -92,11 +108,15 @@ class TfrmInstall : public fw::TForm {
   // plug-in in place is registered first. A refused registration shows its
   // box as at Finish and keeps the window open, on the finish page.
   bool RegisteredBeforeClosing();
-  // What the user chose for an earlier plug-in file that is read-only.
-  enum class ReadOnlyAnswer { kNoneReadOnly, kReplace, kKeep };
-  // Asks whether to replace each plug-in file that the host check (`check`)
-  // found read-only in the folder it holds; Yes clears the attribute.
-  ReadOnlyAnswer AskAboutReadOnlyPlugin(HostCheckResult check);
+
+  // wizard/worker_events.cpp
+  fw::Failure CreateWorker();
+  void WorkerProgress(TOperations* Sender, int Value);
+  void WorkerError(TOperations* Sender, DWORD ErrorCode, const fw::String& Stage);
+  // Asks the user to close the programs that use `File` (the host folder when
+  // `IsFolder`); true for Retry.
+  bool WorkerFileInUse(TOperations* Sender, const fw::String& File, bool IsFolder);
+  fw::Failure WorkerTerminated();
 
   // Every control, in the order they are made; a child comes after its
   // parent, and so goes before it.
@@ -124,6 +144,8 @@ const char* RefusalText(HostCheckResult check);
 
 // What the page flow shows after one step from `page`, given the host check's
 // outcome on the welcome page (0). The refusals close the window instead.
+// (The page counter never holds 1: the step that accepts the host goes on to
+// the copy page at once.)
 enum class PageShown { kNothing, kWarning, kCopy, kFinish };
 PageShown PageAfterStep(int page, HostCheckResult check);
 
@@ -141,6 +163,3 @@ bool SessionMayEnd(int page, LPARAM reason);
 
 // The one wizard window, while it exists.
 extern TfrmInstall* frmInstall;
-
-// The host's install folder as stored in the registry; empty until read.
-extern fw::String HostDir;

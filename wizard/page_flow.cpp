@@ -3,15 +3,12 @@
 #include <windows.h>
 
 #include "framework/application.h"
-#include "framework/thread.h"
 #include "wizard/file_in_use.h"
 #include "wizard/host_folder_value.h"
 #include "wizard/mainpas.h"
 #include "wizard/page_texts.h"
 #include "wizard/plugin_info.h"
 #include "wizard/read_only_plugin.h"
-#include "wizard/registration.h"
-#include "wizard/system_error.h"
 
 namespace {
 // The warning page's first line starts below its two labels.
@@ -42,28 +39,11 @@ PageShown PageAfterStep(int page, HostCheckResult check) {
           check == HostCheckResult::FolderNotFullPath)
         return PageShown::kWarning;
       return PageShown::kNothing;
-    case 1:
-      return PageShown::kCopy;
     case 2:
       return PageShown::kFinish;
     default:
       return PageShown::kNothing;
   }
-}
-
-fw::Failure TfrmInstall::CreateWorker() {
-  Worker = std::make_unique<TOperations>(true, PluginFiles);
-  if (Worker->CreationFailure()) return Worker->CreationFailure();
-  Worker->SetPriority(THREAD_PRIORITY_NORMAL);
-  Worker->OnProgress = [this](TOperations* sender, int value) { WorkerProgress(sender, value); };
-  Worker->OnError = [this](TOperations* sender, DWORD code, const fw::String& stage) {
-    WorkerError(sender, code, stage);
-  };
-  Worker->OnFileInUse = [this](TOperations* sender, const fw::String& file, bool isFolder) {
-    return WorkerFileInUse(sender, file, isFolder);
-  };
-  Worker->OnTerminate = [this] { return WorkerTerminated(); };
-  return fw::Failure();
 }
 
 fw::Failure TfrmInstall::NextStep() {
@@ -135,10 +115,20 @@ fw::Failure TfrmInstall::NextStep() {
       ShowFinishPage();
       break;
     case PageShown::kNothing:
-      ++Page;
       break;
   }
   return fw::Failure();
+}
+
+void TfrmInstall::StartAtWelcomePage() {
+  CopyDone = false;
+  Page = 0;
+}
+
+void TfrmInstall::CloseFromLastPage() {
+  // On the last page the close asks nothing and stops no worker.
+  Page = 3;
+  Close();
 }
 
 void TfrmInstall::ShowWarningPage() {
@@ -181,117 +171,6 @@ void TfrmInstall::ShowFinishPage() {
   btnCancel->SetEnabled(false);
 }
 
-void TfrmInstall::WorkerProgress(TOperations* /*Sender*/, int Value) { gProgress->SetProgress(Value); }
-
-void TfrmInstall::WorkerError(TOperations* /*Sender*/, DWORD ErrorCode, const fw::String& Stage) {
-  ShowSystemError(true, ErrorCode, Stage.c_str(), "");
-}
-
-bool TfrmInstall::WorkerFileInUse(TOperations* /*Sender*/, const fw::String& File, bool IsFolder) {
-  // Asked while the copy stops (the user has chosen to quit): nothing to ask.
-  if (Worker->Terminated() || CloseWhenCopyEnds) return false;
-  const fw::String question =
-      IsFolder ? FolderInUseQuestion(File.c_str()) : FileInUseQuestion(File.c_str(), ProgramsUsingFile(File.c_str()));
-  if (fw::Application.MessageBox(question.c_str(), fw::Application.Title(), MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY)
-    return !CloseWhenCopyEnds;
-  // Cancel ends as the close question's Yes does: the worker stops, leaving
-  // the earlier plug-in as it was, and the window closes.
-  Worker->Terminate();
-  CloseWhenCopyEnds = true;
-  return false;
-}
-
-fw::Failure TfrmInstall::WorkerTerminated() {
-  WorkerEnding = true;
-  ::ShutdownBlockReasonDestroy(Handle());
-  if (CloseWhenCopyEnds) {
-    // Nothing more to ask: the user has answered, or the session ends.
-    CloseWhenCopyEnds = false;
-    Page = 3;
-    Close();
-    return fw::Failure();
-  }
-  switch (Worker->Status) {
-    case TOperations::StatusDone:
-      CopyDone = true;
-      return NextStep();
-    case TOperations::StatusFailed:
-      if (Visible()) {
-        Page = 3;
-        return NextStep();
-      }
-      break;
-    default:
-      break;
-  }
-  return fw::Failure();
-}
-
-bool TfrmInstall::FormQueryEndSession(LPARAM Reason) {
-  // Forced (ENDSESSION_CRITICAL), the end cannot be refused, and no
-  // WM_ENDSESSION may follow: the copy stops, and a plug-in in place is
-  // registered, now, as at the session's end, before the answer.
-  if (SessionEndIsForced(Reason)) FormEndSession(true, Reason & ~static_cast<LPARAM>(ENDSESSION_CLOSEAPP));
-  return SessionMayEnd(Page, Reason);
-}
-
-void TfrmInstall::FormEndSession(bool Ending, LPARAM Reason) {
-  if (!Ending && !SessionEndIsForced(Reason)) return;
-  // Ended all the same during the copy: the worker stops as for Cancel and
-  // removes its unfinished file while this waits. Beneath a box of the copy
-  // (or the default handler's) the box is ended and the worker removes it
-  // as it goes on, nothing being in place yet; should the process be ended
-  // first, the file goes with it.
-  if (Page == 2 && !StopCopy()) return;
-  // A new plug-in in place is registered before the session ends, as Finish
-  // would; a refusal shows its box as there.
-  fw::Application.HandleFailure(RegisterIfInPlace());
-  // The Restart Manager's close: the application must shut down, and no end
-  // of the session follows to end the process. Nothing is asked (as on the
-  // last page). Beneath a box of the copy the window closes once the worker
-  // has ended, as the stop arranged.
-  if (!(Reason & ENDSESSION_CLOSEAPP) || CloseWhenCopyEnds) return;
-  Page = 3;
-  Close();
-}
-
-bool TfrmInstall::StopCopy() {
-  Worker->Terminate();
-  // The framework knows whether this thread is inside a call the worker
-  // waits for, whichever box that call shows. A wait that fails has not seen
-  // the worker end: the window then closes once it has, as beneath a box.
-  if (!fw::InWorkerCall()) {
-    if (Worker->WaitFor()) return true;
-  } else if (WorkerEnding) {
-    // Beneath its end the worker only has to return: were the window to wait
-    // for another end, none would come, and every close would be refused.
-    return true;
-  }
-  CloseWhenCopyEnds = true;
-  fw::Application.EndMessageBoxes();
-  return false;
-}
-
-fw::Failure TfrmInstall::RegisterIfInPlace() {
-  if (Registered || !Worker->FilesInPlace) return fw::Failure();
-  if (fw::Failure failure = RegisterPlugin()) return failure;
-  Registered = true;
-  return fw::Failure();
-}
-
-bool TfrmInstall::RegisteredBeforeClosing() {
-  fw::Failure failure = RegisterIfInPlace();
-  if (!failure) return true;
-  // A stop that came once the file was in place leaves the copy page up:
-  // the finish page comes, as after a copy that ended well.
-  if (Page == 2) {
-    CopyDone = true;
-    fw::Application.HandleFailure(NextStep());
-  }
-  fw::Application.HandleFailure(failure);
-  return false;
-}
-
 TfrmInstall::ReadOnlyAnswer TfrmInstall::AskAboutReadOnlyPlugin(HostCheckResult check) {
   // Windows answers the access check's open of a read-only file as access
   // denied (Wine, as root, lets it be written): the attribute tells.
@@ -311,7 +190,3 @@ TfrmInstall::ReadOnlyAnswer TfrmInstall::AskAboutReadOnlyPlugin(HostCheckResult 
   }
   return answer;
 }
-
-bool SessionEndIsForced(LPARAM reason) { return (reason & ENDSESSION_CRITICAL) != 0; }
-
-bool SessionMayEnd(int page, LPARAM reason) { return page != 2 || SessionEndIsForced(reason); }

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
+#include "wizard/host_dir.h"
 #include "wizard/host_folder_value.h"
-#include "wizard/mainpas.h"
 #include "wizard/plugin_info.h"
 
 namespace {

@@ -9,12 +9,14 @@
 #include "tests/support/installer_process.h"
 
 namespace testing_support {
+
+const char kPluginKey[] = "Software\\Quillmere\\BrsVl\\Plugins\\Kelvara";
+
 namespace {
 
 const char kMakerKey[] = "Software\\Quillmere";
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Brisvale";
 const char kVersionKey[] = "Software\\Quillmere\\brsvl\\MainProgram";
-const char kPluginKey[] = "Software\\Quillmere\\BrsVl\\Plugins\\Kelvara";
 
 fw::UniqueHkey OpenKey(const std::string& path, REGSAM access) {
   HKEY key = nullptr;

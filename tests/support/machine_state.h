@@ -31,6 +31,10 @@ void WriteHostInstallation(const HostInstallation& host);
 // Removes the host's keys and the maker's whole key, plug-in key included.
 void RemoveHostInstallation();
 
+// The plug-in key under HKEY_LOCAL_MACHINE, where the host looks for its
+// plug-ins: the tests' own statement of it, apart from the setup's.
+extern const char kPluginKey[];
+
 // The plug-in key's values, "name" -> "type:data".
 std::map<std::string, std::string> PluginKeyValues();
 std::string RegistryEntry(DWORD type, const std::string& data);
