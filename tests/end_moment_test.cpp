@@ -344,6 +344,11 @@ TEST_F(EndMomentFixture, TheLastResortEndsAProcessThatOutlivesItsWindow) {
     return std::any_of(now.begin(), now.end(), [&](DWORD id) { return !before.count(id); });
   }));
   window->Hold();
+  // Held too late where the window goes at once (Wine 10 hides it without the
+  // 2 s Wine 8 takes with no window manager): the process has ended on its
+  // own, and the moment cannot be made from outside.
+  if (wizard->WaitForExit(0) == std::optional<DWORD>(0))
+    GTEST_SKIP() << "the process ended on its own before its window's thread could be held";
   ASSERT_TRUE(WaitUntil([&] { return !WindowShown(*wizard); })) << "the window did not go";
   const DWORD gone = ::GetTickCount();
   EXPECT_EQ(wizard->WaitForExit(20000), std::optional<DWORD>(9)) << "not ended by the last resort";
@@ -371,10 +376,15 @@ TEST(StuckCopyTest, HoldsTheWizardMutexOnlyUntilTheLastResortEndsIt) {
   HWND question = WaitForMessageBox(copy.Id());
   ASSERT_NE(question, nullptr);
   Answer(question, IDYES);
-  ASSERT_TRUE(SpinUntil([&] {
+  const bool watched = SpinUntil([&] {
     const std::set<DWORD> now = ThreadsOf(copy.Id());
-    return std::any_of(now.begin(), now.end(), [&](DWORD id) { return !before.count(id); });
-  }));
+    return copy.WaitForExit(0).has_value() ||
+           std::any_of(now.begin(), now.end(), [&](DWORD id) { return !before.count(id); });
+  });
+  // As above: where the window goes at once, the copy ends on its own first.
+  if (copy.WaitForExit(0) == std::optional<DWORD>(0))
+    GTEST_SKIP() << "the copy ended on its own before its window's thread could be held";
+  ASSERT_TRUE(watched);
   HeldThread window(::GetWindowThreadProcessId(wizard, nullptr));
   ASSERT_TRUE(window.IsHeld());
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(wizard); }));
