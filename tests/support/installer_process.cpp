@@ -44,10 +44,19 @@ InstallerProcess InstallerProcess::Start(const std::string& directory, const std
   STARTUPINFOA startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info{};
-  if (!::CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
-    std::fprintf(stderr, "could not start %s: error %lu\n", exe.c_str(), ::GetLastError());
-    return InstallerProcess(fw::UniqueHandle(), 0);
+  // ERROR_INTERNAL_ERROR is Wine's word for a process that died before its
+  // loader was done, with no exit code of its own: its Unix side went away
+  // (a busy machine's failed address reservation) before any code of the
+  // setup could run. That start is made again, twice at most, and said; any
+  // other refusal, or a third, is the test's failure.
+  for (int attempt = 1;; ++attempt) {
+    if (::CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                         directory.empty() ? nullptr : directory.c_str(), &startup, &info))
+      break;
+    DWORD error = ::GetLastError();
+    std::fprintf(stderr, "could not start %s: error %lu\n", exe.c_str(), error);
+    if (error != ERROR_INTERNAL_ERROR || attempt == 3) return InstallerProcess(fw::UniqueHandle(), 0);
+    std::fprintf(stderr, "(died in Wine's loader: started again)\n");
   }
   ::CloseHandle(info.hThread);
   return InstallerProcess(fw::UniqueHandle(info.hProcess), info.dwProcessId);
