@@ -110,6 +110,35 @@ class EndMomentFixture : public ::testing::Test {
   }
   void TearDown() override { ResetMachine(kHostFolder); }
 
+  // The held run both tests start from: a fresh machine with an earlier
+  // plug-in, the large setup started and its worker held at `moment` as
+  // HoldAt does, made again until it could be (five runs at most).
+  // `onNewRun` comes before each run, `window` is left held.
+  void StartAndHoldAt(
+      Moment moment, std::optional<Wizard>& wizard, std::optional<FrozenWorker>& worker,
+      std::optional<HeldThread>& window, HWND& wizardWindow, const std::function<void()>& close,
+      const std::function<void()>& onNewRun = [] {}) {
+    for (int attempt = 1;; ++attempt) {
+      ASSERT_LE(attempt, 5) << "the worker could not be held at that moment";
+      onNewRun();
+      ResetMachine(kHostFolder, kHostRoot);
+      WriteWholeFile(kTarget, kEarlier);
+      WriteHostInstallation({kHostFolder, REG_SZ, 1, 60});
+      wizard.reset();
+      wizard.emplace("", LargeSetupExePath());
+      ASSERT_TRUE(wizard->Shown());
+      const DWORD windowThread = ::GetWindowThreadProcessId(wizard->Window(), nullptr);
+      worker.emplace(wizard->ProcessId(), windowThread);
+      ASSERT_TRUE(worker->IsHeld());
+      window.emplace(windowThread);
+      wizardWindow = wizard->Window();
+      if (HoldAt(moment, *wizard, *worker, *window, close)) {
+        std::printf("held in attempt %d\n", attempt);
+        return;
+      }
+    }
+  }
+
   // Starts the copy and holds the worker at `moment`; false when the road
   // went past it before it could be held (the wizard is then ended and the
   // run is made again). `window` is the wizard's thread, held for a while on
@@ -230,25 +259,13 @@ TEST_P(EndMomentTest, AsksOrRefusesAndTheProcessFollowsItsWindow) {
         break;
     }
   };
-  for (int attempt = 1;; ++attempt) {
-    ASSERT_LE(attempt, 5) << "the worker could not be held at that moment";
-    // A session's end that came in a run given up on has nothing left to wait for.
+  // A session's end that came in a run given up on has nothing left to wait for.
+  StartAndHoldAt(c.moment, wizard, worker, window, wizardWindow, close, [&] {
     if (session.joinable()) session.join();
-    ResetMachine(kHostFolder, kHostRoot);
-    WriteWholeFile(kTarget, kEarlier);
-    WriteHostInstallation({kHostFolder, REG_SZ, 1, 60});
-    wizard.reset();
-    wizard.emplace("", LargeSetupExePath());
-    ASSERT_TRUE(wizard->Shown());
-    const DWORD windowThread = ::GetWindowThreadProcessId(wizard->Window(), nullptr);
-    worker.emplace(wizard->ProcessId(), windowThread);
-    ASSERT_TRUE(worker->IsHeld());
-    window.emplace(windowThread);
-    wizardWindow = wizard->Window();
-    if (HoldAt(c.moment, *wizard, *worker, *window, close)) {
-      std::printf("held in attempt %d\n", attempt);
-      break;
-    }
+  });
+  if (HasFatalFailure()) {
+    if (session.joinable()) session.join();
+    return;
   }
   const bool renamed = c.moment == Moment::kAfterTheRename || onTheFinishPage;
 
@@ -320,21 +337,7 @@ TEST_F(EndMomentFixture, TheLastResortEndsAProcessThatOutlivesItsWindow) {
   std::optional<HeldThread> window;
   HWND wizardWindow = nullptr;
   auto close = [&] { ::PostMessageA(wizardWindow, WM_CLOSE, 0, 0); };
-  for (int attempt = 1;; ++attempt) {
-    ASSERT_LE(attempt, 5) << "the worker could not be held inside its end";
-    ResetMachine(kHostFolder, kHostRoot);
-    WriteWholeFile(kTarget, kEarlier);
-    WriteHostInstallation({kHostFolder, REG_SZ, 1, 60});
-    wizard.reset();
-    wizard.emplace("", LargeSetupExePath());
-    ASSERT_TRUE(wizard->Shown());
-    const DWORD windowThread = ::GetWindowThreadProcessId(wizard->Window(), nullptr);
-    worker.emplace(wizard->ProcessId(), windowThread);
-    ASSERT_TRUE(worker->IsHeld());
-    window.emplace(windowThread);
-    wizardWindow = wizard->Window();
-    if (HoldAt(Moment::kInsideItsEnd, *wizard, *worker, *window, close)) break;
-  }
+  ASSERT_NO_FATAL_FAILURE(StartAndHoldAt(Moment::kInsideItsEnd, wizard, worker, window, wizardWindow, close));
   const std::set<DWORD> before = ThreadsOf(wizard->ProcessId());
   window->Release();
   // The close has begun once the last resort's thread is there: the window

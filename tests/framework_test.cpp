@@ -29,6 +29,7 @@
 #include "framework/text.h"
 #include "framework/thread.h"
 #include "framework/window_frame.h"
+#include "tests/support/screen_reader.h"
 #include "tests/support/windows_under_test.h"
 
 using namespace testing_support;
@@ -617,21 +618,6 @@ TEST(KeyboardCues, TabAndAltShowThemAndTheWindowStartsAsTheLastInputCallsFor) {
   EXPECT_TRUE(changes.empty());
   ::UnhookWindowsHookEx(hook);
   cueChanges = nullptr;
-}
-
-// The role the object `from` leads to when asked for IAccessible, or 0.
-LONG RoleAskedBack(IUnknown* from) {
-  IAccessible* object = nullptr;
-  if (FAILED(from->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&object))) || !object) return 0;
-  VARIANT self;
-  ::VariantInit(&self);
-  self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
-  VARIANT role;
-  ::VariantInit(&role);
-  const LONG found = SUCCEEDED(object->get_accRole(self, &role)) && role.vt == VT_I4 ? role.lVal : 0;
-  object->Release();
-  return found;
 }
 
 // Whether `a` and `b` are one COM object: the same IUnknown.

@@ -76,21 +76,6 @@ VARIANT Self() {
 constexpr GUID kIAccIdentity = {0x7852b78d, 0x1cfd, 0x41c1, {0xa6, 0x15, 0x9c, 0x0c, 0x85, 0x96, 0x0b, 0x5f}};
 constexpr GUID kIsOleaccProxy = {0x902697fa, 0x80e4, 0x4560, {0x80, 0x2a, 0xa1, 0x3f, 0x22, 0xa6, 0x47, 0x09}};
 
-// The role of the object that `from` leads to when asked for IAccessible, or 0.
-LONG RoleAskedBack(IUnknown* from) {
-  ComRef<IAccessible> object;
-  if (FAILED(from->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&object.p))) || !object.p) return 0;
-  VARIANT self;
-  ::VariantInit(&self);
-  self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
-  VARIANT role;
-  ::VariantInit(&role);
-  const LONG found = SUCCEEDED(object.p->get_accRole(self, &role)) && role.vt == VT_I4 ? role.lVal : 0;
-  ::VariantClear(&role);
-  return found;
-}
-
 ObjectTies TiesOf(IAccessible* object) {
   ObjectTies ties;
   ComRef<IOleWindow> window;
@@ -124,6 +109,21 @@ ObjectTies TiesOf(IAccessible* object) {
 EventRecorder* recorder = nullptr;
 
 }  // namespace
+
+// The role of the object that `from` leads to when asked for IAccessible, or 0.
+LONG RoleAskedBack(IUnknown* from) {
+  ComRef<IAccessible> object;
+  if (FAILED(from->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&object.p))) || !object.p) return 0;
+  VARIANT self;
+  ::VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  VARIANT role;
+  ::VariantInit(&role);
+  const LONG found = SUCCEEDED(object.p->get_accRole(self, &role)) && role.vt == VT_I4 ? role.lVal : 0;
+  ::VariantClear(&role);
+  return found;
+}
 
 ComApartment::ComApartment() : joined_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
 ComApartment::~ComApartment() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <unknwn.h>
 
 #include <functional>
 #include <string>
@@ -116,6 +117,9 @@ class EventRecorder {
 // Dispatches this thread's messages (and with them the events recorded)
 // until `condition` holds, for at most Patient(`timeoutMs`); whether it did.
 bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000);
+
+// The role of the object that `from` leads to when asked for IAccessible, or 0.
+LONG RoleAskedBack(IUnknown* from);
 
 // The file names of the modules loaded in process `processId`, lower case, with their folders.
 std::vector<std::string> LoadedModules(DWORD processId);
