@@ -7,14 +7,12 @@
 // plug-in file, the host folder and the key are read back.
 #include <windows.h>
 #include <gtest/gtest.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
-#include <set>
 #include <thread>
 
 #include "framework/handles.h"
@@ -55,17 +53,6 @@ bool SpinUntil(const std::function<bool()>& condition) {
   while (!condition())
     if (::GetTickCount() - start > Patient(60000)) return false;
   return true;
-}
-
-// The ids of the threads of process `processId`.
-std::set<DWORD> ThreadsOf(DWORD processId) {
-  std::set<DWORD> ids;
-  fw::UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-  THREADENTRY32 entry{};
-  entry.dwSize = sizeof(entry);
-  for (BOOL more = ::Thread32First(snapshot.Get(), &entry); more; more = ::Thread32Next(snapshot.Get(), &entry))
-    if (entry.th32OwnerProcessID == processId) ids.insert(entry.th32ThreadID);
-  return ids;
 }
 
 bool WindowShown(const Wizard& wizard) { return ::IsWindowVisible(wizard.Window()) != FALSE; }
@@ -327,7 +314,8 @@ TEST_P(EndMomentTest, AsksOrRefusesAndTheProcessFollowsItsWindow) {
   }
 }
 
-// The last resort: the window has gone, its thread is stuck (held here) and
+// The last resort: the window has gone, its thread is stuck (stopped here
+// right after it hid the window) and
 // the worker has not ended (held inside its end). The process ends all the
 // same, a few seconds on, with exit code 9; the plug-in put in place stays,
 // registered as the window closed, and nothing else is left.
@@ -338,21 +326,13 @@ TEST_F(EndMomentFixture, TheLastResortEndsAProcessThatOutlivesItsWindow) {
   HWND wizardWindow = nullptr;
   auto close = [&] { ::PostMessageA(wizardWindow, WM_CLOSE, 0, 0); };
   ASSERT_NO_FATAL_FAILURE(StartAndHoldAt(Moment::kInsideItsEnd, wizard, worker, window, wizardWindow, close));
-  const std::set<DWORD> before = ThreadsOf(wizard->ProcessId());
+  // The close has been posted: the window thread, let go, hides the window
+  // and stops right there, as one that never gets to its end would.
+  StallAfterHide stall(::GetWindowThreadProcessId(wizardWindow, nullptr));
+  ASSERT_TRUE(stall.Hooked());
   window->Release();
-  // The close has begun once the last resort's thread is there: the window
-  // thread is stuck from then on, as one that never gets to its end would be.
-  ASSERT_TRUE(SpinUntil([&] {
-    const std::set<DWORD> now = ThreadsOf(wizard->ProcessId());
-    return std::any_of(now.begin(), now.end(), [&](DWORD id) { return !before.count(id); });
-  }));
-  window->Hold();
-  // Held too late where the window goes at once (Wine 10 hides it without the
-  // 2 s Wine 8 takes with no window manager): the process has ended on its
-  // own, and the moment cannot be made from outside.
-  if (wizard->WaitForExit(0) == std::optional<DWORD>(0))
-    GTEST_SKIP() << "the process ended on its own before its window's thread could be held";
-  ASSERT_TRUE(WaitUntil([&] { return !WindowShown(*wizard); })) << "the window did not go";
+  ASSERT_TRUE(stall.WaitUntilStalled(20000)) << "the window did not go";
+  EXPECT_FALSE(WindowShown(*wizard));
   const DWORD gone = ::GetTickCount();
   EXPECT_EQ(wizard->WaitForExit(20000), std::optional<DWORD>(9)) << "not ended by the last resort";
   std::printf("ended by the last resort %lu ms after its window\n", ::GetTickCount() - gone);
@@ -363,8 +343,8 @@ TEST_F(EndMomentFixture, TheLastResortEndsAProcessThatOutlivesItsWindow) {
 }
 
 // A relaunched copy holds "SETUPPLUGIN" while its wizard runs. One whose
-// window has gone but whose process is stuck (its window thread held here
-// once the close has begun) still holds it: a later start that hands over
+// window has gone but whose process is stuck (its window thread stopped here
+// right after it hid the window) still holds it: a later start that hands over
 // takes it for an open wizard, brings forward nothing it can show and ends
 // (8). The last resort ends the stuck copy a few seconds after its window
 // (9); the mutex goes with it, and the next start hands over again (1).
@@ -374,23 +354,14 @@ TEST(StuckCopyTest, HoldsTheWizardMutexOnlyUntilTheLastResortEndsIt) {
   HWND wizard = WaitForWizard(copy.Id());
   ASSERT_NE(wizard, nullptr);
   ASSERT_TRUE(MutexExists("SETUPPLUGIN"));
-  const std::set<DWORD> before = ThreadsOf(copy.Id());
+  StallAfterHide stall(::GetWindowThreadProcessId(wizard, nullptr));
+  ASSERT_TRUE(stall.Hooked());
   ::PostMessageA(wizard, WM_CLOSE, 0, 0);
   HWND question = WaitForMessageBox(copy.Id());
   ASSERT_NE(question, nullptr);
   Answer(question, IDYES);
-  const bool watched = SpinUntil([&] {
-    const std::set<DWORD> now = ThreadsOf(copy.Id());
-    return copy.WaitForExit(0).has_value() ||
-           std::any_of(now.begin(), now.end(), [&](DWORD id) { return !before.count(id); });
-  });
-  // As above: where the window goes at once, the copy ends on its own first.
-  if (copy.WaitForExit(0) == std::optional<DWORD>(0))
-    GTEST_SKIP() << "the copy ended on its own before its window's thread could be held";
-  ASSERT_TRUE(watched);
-  HeldThread window(::GetWindowThreadProcessId(wizard, nullptr));
-  ASSERT_TRUE(window.IsHeld());
-  ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(wizard); }));
+  ASSERT_TRUE(stall.WaitUntilStalled(20000)) << "the window did not go";
+  EXPECT_FALSE(::IsWindowVisible(wizard));
   const DWORD gone = ::GetTickCount();
   EXPECT_TRUE(MutexExists("SETUPPLUGIN"));
   {

@@ -9,6 +9,7 @@
 
 #include "launch/handshake.h"
 #include "launch/relaunch.h"
+#include "tests/support/program_run.h"
 #include "tests/support/windows_under_test.h"
 
 namespace testing_support {
@@ -119,6 +120,26 @@ void HeldThread::Release() {
 }
 
 bool HeldThread::Ended() const { return thread_ && ::WaitForSingleObject(thread_.Get(), 0) == WAIT_OBJECT_0; }
+
+StallAfterHide::StallAfterHide(DWORD threadId)
+    : stalled_(::CreateEventA(nullptr, TRUE, FALSE, "kelvara-test-window-stalled")),
+      module_(::LoadLibraryA((TestsFolder() + "\\kelvara_stall.dll").c_str())) {
+  // The name is the machine's: an event left set by an earlier test is cleared.
+  if (stalled_) ::ResetEvent(stalled_.Get());
+  const auto hook =
+      module_ ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(module_, "StallAfterHide")))
+              : nullptr;
+  if (stalled_ && hook) hook_ = ::SetWindowsHookExA(WH_CALLWNDPROCRET, hook, module_, threadId);
+}
+
+StallAfterHide::~StallAfterHide() {
+  if (hook_) ::UnhookWindowsHookEx(hook_);
+  if (module_) ::FreeLibrary(module_);
+}
+
+bool StallAfterHide::WaitUntilStalled(DWORD timeoutMs) const {
+  return ::WaitForSingleObject(stalled_.Get(), Patient(timeoutMs)) == WAIT_OBJECT_0;
+}
 
 bool MutexExists(const char* name) {
   fw::UniqueHandle mutex(::OpenMutexA(SYNCHRONIZE, FALSE, name));

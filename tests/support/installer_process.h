@@ -97,6 +97,27 @@ class HeldThread {
   bool held_ = false;
 };
 
+// Makes the wizard's window thread `threadId` stop for good right after it
+// has hidden the wizard, through a hook loaded into its process
+// (kelvara_stall.dll beside the tests): a window thread that never gets to
+// its end, at the same moment whether Windows or Wine takes its time to hide
+// the window or not.
+class StallAfterHide {
+ public:
+  explicit StallAfterHide(DWORD threadId);
+  ~StallAfterHide();
+  StallAfterHide(const StallAfterHide&) = delete;
+  StallAfterHide& operator=(const StallAfterHide&) = delete;
+  bool Hooked() const { return hook_ != nullptr; }
+  // Whether the thread has stopped there within Patient(`timeoutMs`).
+  bool WaitUntilStalled(DWORD timeoutMs) const;
+
+ private:
+  fw::UniqueHandle stalled_;
+  HMODULE module_ = nullptr;
+  HHOOK hook_ = nullptr;
+};
+
 // True when a mutex of that name exists now.
 bool MutexExists(const char* name);
 
