@@ -73,22 +73,25 @@ fw::Failure TOperations::Execute() {
   TotalBytes = 0;
   for (int i = 1; i <= Files.Count(); ++i) TotalBytes += GetResourceSize(PayloadResourceName(i));
 
-  bool ok = false;
+  // Each file's outcome in turn; an empty list, with no call to fail, still
+  // puts nothing in place.
+  fw::Failure failure("", ERROR_NO_MORE_FILES);
   int placed = 0;
   for (int i = 1; i <= Files.Count(); ++i) {
     fw::String entry;
-    if (fw::Failure failure = Files.Get(i - 1, entry)) {
+    if (fw::Failure unread = Files.Get(i - 1, entry)) {
       // Ended as a failed run, the folder let go.
       DestFolder = HeldFolder();
       Status = StatusFailed;
-      return failure;
+      return unread;
     }
     TargetFile = DestDir + entry;
     targetName_ = NameInFolder(entry);
     ResourceName = PayloadResourceName(i);
-    ok = CopyResource();
-    if (ok) ++placed;
-    if (!ok || Terminated()) break;
+    bool inPlace = false;
+    failure = CopyResource(inPlace);
+    if (inPlace) ++placed;
+    if (failure || Terminated()) break;
   }
   FilesInPlace = placed > 0 && placed == Files.Count();
   // The copy has ended: the host folder is free again.
@@ -96,29 +99,27 @@ fw::Failure TOperations::Execute() {
 
   if (Terminated()) {
     Status = StatusCancelled;
-  } else if (ok) {
+  } else if (!failure) {
     Status = StatusDone;
   } else {
+    // The one report of the copy's failure, once its file has gone: the
+    // stage and the code of the call that failed, to the window's thread.
     Status = StatusFailed;
-    // Each failure is reported once, with the code of the call that failed;
-    // an empty file list has no such call.
-    if (Files.Count() == 0) ErrorCode = ERROR_NO_MORE_FILES;
-    if (!errorReported_) Synchronize([this] { SyncError(); });
+    ErrorStage = failure.Message();
+    ErrorCode = failure.Code();
+    Synchronize([this] { SyncError(); });
   }
   return fw::Failure();
 }
 
-bool TOperations::Fail(const char* stage, DWORD fallbackCode) {
-  DWORD code = ::GetLastError();
-  ErrorStage = stage;
+fw::Failure TOperations::Fail(const char* stage, DWORD fallbackCode) {
+  const DWORD code = ::GetLastError();
   // A failing call that sets no code must still not read as success.
-  ErrorCode = code != ERROR_SUCCESS ? code : fallbackCode;
-  return false;
+  return fw::Failure(stage, code != ERROR_SUCCESS ? code : fallbackCode);
 }
 
-bool TOperations::CopyResource() {
+fw::Failure TOperations::CopyResource(bool& inPlace) {
   Synchronize([this] { SyncProgress(); });
-  ErrorStage = kGetResourceStage;
 
   HMODULE self = ::GetModuleHandleA(nullptr);
   HRSRC found = ::FindResourceA(self, ResourceName.c_str(), MAKEINTRESOURCEA(10));
@@ -131,56 +132,50 @@ bool TOperations::CopyResource() {
   auto* data = static_cast<const char*>(::LockResource(loaded));
   if (!data) return Fail(kGetResourceStage, ERROR_INVALID_DATA);
 
-  if (!HoldDestFolder()) return false;
+  if (const DWORD refused = HoldDestFolder()) return fw::Failure(kCreateFileStage, refused);
   // A target that another program uses is the user's to free: asked about
   // until it is free or the user gives up. Any other refusal fails here,
   // before anything is written.
   for (DWORD blocked; (blocked = ReplaceBlockedBy(DestFolder, targetName_)) != ERROR_SUCCESS;) {
-    ::SetLastError(blocked);
-    Fail(kCreateFileStage, ERROR_ACCESS_DENIED);
-    if (!IsFileInUseError(blocked) || !AskToRetry()) return false;
+    if (!IsFileInUseError(blocked) || !AskToRetry()) return fw::Failure(kCreateFileStage, blocked);
   }
 
   // Removed through its own handle on any way out but a complete write, and
   // by the system with the process, however the process ends.
   TemporaryFile file = TemporaryFile::CreateFor(DestFolder, targetName_);
   if (!file.IsValid()) return Fail(kCreateFileStage, ERROR_ACCESS_DENIED);
-  const bool written = WriteChunks(file.Get(), data, size);
+  if (!WriteChunks(file.Get(), data, size) && !Terminated()) return Fail(kWriteFileStage, ERROR_WRITE_FAULT);
   // On the disk before it replaces the target: a power cut after the rename
   // must not leave a plug-in of zero length. Not once a stop has been asked
   // for: the file will not be put in place, and a flush to a slow disk would
   // only keep the window waiting.
-  const bool flushed =
-      written && !Terminated() && (::FlushFileBuffers(file.Get()) || Fail(kWriteFileStage, ERROR_WRITE_FAULT));
-  bool inPlace = false;
+  if (Terminated()) return fw::Failure();
+  if (!::FlushFileBuffers(file.Get())) return Fail(kWriteFileStage, ERROR_WRITE_FAULT);
   // A program that took the target up meanwhile (the host, started during
   // the copy) is asked about as above; a retry only puts the file in place.
   // Once the user has chosen to stop (a close answered Yes, the session's
   // end), nothing is put in place, however far the copy got: the earlier
   // plug-in stays as it was, and the file written goes with its handle.
-  while (flushed && !Terminated() && !(inPlace = file.PutInPlace(targetName_))) {
+  while (!Terminated() && !(inPlace = file.PutInPlace(targetName_))) {
     const DWORD code = ::GetLastError();
-    const bool inUse = RenameRefusedForUse(code, DestFolder, targetName_);
-    ::SetLastError(code);
-    Fail(kCreateFileStage, ERROR_ACCESS_DENIED);
-    if (!inUse || !AskToRetry()) break;
+    fw::Failure failure = Fail(kCreateFileStage, ERROR_ACCESS_DENIED);
+    if (!RenameRefusedForUse(code, DestFolder, targetName_) || !AskToRetry()) return failure;
   }
-  return inPlace;
+  return fw::Failure();
 }
 
-bool TOperations::HoldDestFolder() {
+DWORD TOperations::HoldDestFolder() {
   while (!DestFolder.IsValid()) {
     HeldFolder opened = HeldFolder::Open(DestDir);
-    const DWORD error = ::GetLastError();
     if (opened.IsValid()) {
       DestFolder = std::move(opened);
       break;
     }
-    ::SetLastError(error);
-    Fail(kCreateFileStage, ERROR_PATH_NOT_FOUND);
-    if (opened.Why() != HeldFolder::Refusal::kInUse || !AskToRetry(true)) return false;
+    const DWORD code = ::GetLastError();
+    if (opened.Why() != HeldFolder::Refusal::kInUse || !AskToRetry(true))
+      return code != ERROR_SUCCESS ? code : ERROR_PATH_NOT_FOUND;
   }
-  return true;
+  return ERROR_SUCCESS;
 }
 
 void TOperations::DiscardUnfinishedFile() {
@@ -214,12 +209,7 @@ bool TOperations::WriteChunks(HANDLE file, const char* data, DWORD size) {
   while (remaining != 0) {
     if (Terminated()) return false;
     DWORD chunk = remaining < ChunkSize ? remaining : ChunkSize;
-    if (!WriteWhole(file, data, chunk)) {
-      Fail(kWriteFileStage, ERROR_WRITE_FAULT);
-      errorReported_ = true;
-      Synchronize([this] { SyncError(); });
-      return false;
-    }
+    if (!WriteWhole(file, data, chunk)) return false;
     remaining -= chunk;
     CopiedBytes += chunk;
     data += chunk;

@@ -56,6 +56,9 @@ class TOperations : public fw::TThread {
   // the run then ends with (a stop may come after the last rename). Written
   // by the body only: read it once the body has returned.
   bool FilesInPlace = false;
+  // A failed run's error, as OnError passes it: the system's code and the
+  // stage of the call that failed. Set once, when the run ends failed, just
+  // before that one report.
   DWORD ErrorCode = 0;
   fw::String ErrorStage;
   fw::String TargetFile;
@@ -64,6 +67,8 @@ class TOperations : public fw::TThread {
   int64_t TotalBytes = 0;
   int64_t CopiedBytes = 0;
   fw::Event<void(TOperations* Sender, int Percent)> OnProgress;
+  // Raised once, when the run ends failed (not when it is stopped), after the
+  // file being written has gone and the host folder has been let go.
   fw::Event<void(TOperations* Sender, DWORD ErrorCode, const fw::String& Stage)> OnError;
   // Raised when another program has the target file open or loaded (File is
   // its path), so that it can be neither written nor replaced, or holds the
@@ -86,24 +91,31 @@ class TOperations : public fw::TThread {
   // Writes ResourceName to TargetFile. The file is written beside its target
   // under a temporary name and put in place only when complete, so that a
   // stop or a failure leaves an earlier file of that name as it was.
-  bool CopyResource();
+  // `inPlace` tells whether it was put in place (a stop may come after). A
+  // failure's message is the stage that failed ("GET RESOURCE: Error ",
+  // "CREATE FILE: Error ", "WRITE TO FILE: Error "), its code the system's;
+  // a stop is none.
+  fw::Failure CopyResource(bool& inPlace);
+  // Writes `size` bytes in chunks; false when a write fails (GetLastError
+  // tells why) or a stop comes before a chunk.
   bool WriteChunks(HANDLE file, const char* data, DWORD size);
   static bool WriteWhole(HANDLE file, const char* data, DWORD count);
-  bool Fail(const char* stage, DWORD fallbackCode);
+  // The failure at `stage` of the call that has just failed: its code
+  // (GetLastError), or `fallbackCode` where it set none.
+  static fw::Failure Fail(const char* stage, DWORD fallbackCode);
   // Asks through OnFileInUse whether to try again, about the target file or
   // (`folder`) the host folder; false when the answer is no, or the worker is
   // to stop.
   bool AskToRetry(bool folder = false);
-  // Holds DestDir in DestFolder unless it is held already; false (with the
-  // stage and code set) when it cannot be held.
-  bool HoldDestFolder();
+  // Holds DestDir in DestFolder unless it is held already; ERROR_SUCCESS, or
+  // the system's code when it cannot be held.
+  DWORD HoldDestFolder();
   void SyncProgress();
   void SyncError();
   void SyncFileInUse();
 
   // TargetFile's name in DestFolder.
   fw::String targetName_;
-  bool errorReported_ = false;
   bool retry_ = false;
   bool askAboutFolder_ = false;
   // The file being written, while there is one.

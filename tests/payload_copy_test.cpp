@@ -213,6 +213,28 @@ TEST(PayloadCopy, AFullDiskIsReportedOnceAsAWriteErrorAndLeavesTheEarlierFile) {
   EXPECT_FALSE(partialLeft);
 }
 
+// The copy's failure is reported once the copy has ended: while its box is
+// up, the file it was writing has gone already, and the earlier one is whole.
+TEST(PayloadCopy, AFullDiskIsReportedOnceItsPartialFileHasGone) {
+  const char* mounted = std::getenv("KELVARA_SMALL_DISK");
+  ASSERT_NE(mounted, nullptr) << "run through ctest, which mounts the small disk";
+  const std::string target = WinePath(mounted) + kPlugin;
+  WriteWholeFile(target, kEarlier);
+
+  bool partialDuringReport = true;
+  std::string targetDuringReport;
+  CopyOutcome run = RunCopy({kPlugin}, WinePath(mounted), -1, nullptr, [&] {
+    partialDuringReport = ::GetFileAttributesA(TemporaryPathFor(target).c_str()) != INVALID_FILE_ATTRIBUTES;
+    targetDuringReport = ReadWholeFile(target);
+  });
+  ::DeleteFileA(target.c_str());
+
+  ASSERT_EQ(run.errors.size(), 1u);
+  EXPECT_EQ(run.errors[0].stage, "WRITE TO FILE: Error ");
+  EXPECT_FALSE(partialDuringReport);
+  EXPECT_EQ(targetDuringReport, kEarlier);
+}
+
 // What another program may do while the copy runs (each tried from this
 // process, through handles of its own: sharing is checked handle by handle).
 // The file being written may be read (under Wine: on Windows its deletion is

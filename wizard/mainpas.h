@@ -112,6 +112,8 @@ class TfrmInstall : public fw::TForm {
   // wizard/worker_events.cpp
   fw::Failure CreateWorker();
   void WorkerProgress(TOperations* Sender, int Value);
+  // The copy's failure, which the worker reports once, as its run ends: the
+  // system's text for `ErrorCode` in a box captioned `Stage`.
   void WorkerError(TOperations* Sender, DWORD ErrorCode, const fw::String& Stage);
   // Asks the user to close the programs that use `File` (the host folder when
   // `IsFolder`); true for Retry.

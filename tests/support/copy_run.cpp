@@ -12,7 +12,7 @@
 namespace testing_support {
 
 CopyOutcome RunCopy(const std::vector<std::string>& files, const std::string& destDir, int stopAtPercent,
-                    const std::function<void(int percent)>& duringCopy) {
+                    const std::function<void(int percent)>& duringCopy, const std::function<void()>& duringError) {
   static bool initialized = false;
   if (!initialized) fw::Application.Initialize();
   initialized = true;
@@ -30,6 +30,7 @@ CopyOutcome RunCopy(const std::vector<std::string>& files, const std::string& de
   };
   worker.OnError = [&](TOperations*, DWORD code, const fw::String& stage) {
     outcome.errors.push_back({code, stage.c_str()});
+    if (duringError) duringError();
   };
   worker.OnTerminate = [&] { outcome.terminationRaised = true; };
   worker.DestDir = destDir;

@@ -28,9 +28,10 @@ struct CopyOutcome {
 // Runs a worker over `files` into `destDir`. With `stopAtPercent` >= 0 the
 // user's stop request comes during the progress report of that percentage.
 // `duringCopy`, when given, runs during each progress report, with its
-// percentage, while the worker waits.
+// percentage, while the worker waits; `duringError` during each error report.
 CopyOutcome RunCopy(const std::vector<std::string>& files, const std::string& destDir, int stopAtPercent = -1,
-                    const std::function<void(int percent)>& duringCopy = nullptr);
+                    const std::function<void(int percent)>& duringCopy = nullptr,
+                    const std::function<void()>& duringError = nullptr);
 
 // A fresh, empty folder under the temporary folder, removed with its files at the end.
 class ScratchFolder {
