@@ -29,7 +29,8 @@ HBRUSH ButtonFaceBrush() { return ::GetSysColorBrush(COLOR_BTNFACE); }
 
 LRESULT AnswerColorRequest(HDC dc, HWND child) {
   const TControl* control = TControl::FromHandle(child);
-  ::SetTextColor(dc, TextColorOnButtonFace(control ? control->Font() : TFont{}));
+  static constexpr TFont kDefaultFont{};
+  ::SetTextColor(dc, TextColorOnButtonFace(control ? control->Font() : kDefaultFont));
   ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
   ::SetBkMode(dc, TRANSPARENT);
   return reinterpret_cast<LRESULT>(ButtonFaceBrush());

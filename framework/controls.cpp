@@ -6,6 +6,16 @@
 
 namespace fw {
 
+namespace {
+
+// The answers as named constants, here and in the other controls: an
+// aggregate written out in a return or an initialization is copied from
+// writable data by this compiler for Windows, which would take a block of the
+// file of its own.
+constexpr AccessibleFacts kStaticTextFacts{ROLE_SYSTEM_STATICTEXT, STATE_SYSTEM_READONLY};
+
+}  // namespace
+
 TPanel::TPanel(TControl* parent, const TControlArgs& args) : TControl(parent, args) {
   RegisterClassOnce("TPanel");
   CreateHandle("TPanel", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
@@ -36,7 +46,7 @@ void TLabel::SetCaption(const char* caption) {
   Repaint();
 }
 
-AccessibleFacts TLabel::Accessible() const { return {ROLE_SYSTEM_STATICTEXT, STATE_SYSTEM_READONLY}; }
+AccessibleFacts TLabel::Accessible() const { return kStaticTextFacts; }
 
 void TLabel::AdjustSize() {
   if (!autoSize_) return;
@@ -68,7 +78,10 @@ TImage::TImage(TControl* parent, const TControlArgs& args, const char* iconResou
   if (CreateHandle("TImage", 0, 0)) LoadPicture();
 }
 
-AccessibleFacts TImage::Accessible() const { return {ROLE_SYSTEM_GRAPHIC, STATE_SYSTEM_READONLY}; }
+AccessibleFacts TImage::Accessible() const {
+  static constexpr AccessibleFacts kGraphicFacts{ROLE_SYSTEM_GRAPHIC, STATE_SYSTEM_READONLY};
+  return kGraphicFacts;
+}
 
 void TImage::LoadPicture() {
   const int size = Scale(kPictureSize);
@@ -89,7 +102,7 @@ TPaintBox::TPaintBox(TControl* parent, const TControlArgs& args) : TControl(pare
   CreateHandle("TPaintBox", 0, 0);
 }
 
-AccessibleFacts TPaintBox::Accessible() const { return {ROLE_SYSTEM_STATICTEXT, STATE_SYSTEM_READONLY}; }
+AccessibleFacts TPaintBox::Accessible() const { return kStaticTextFacts; }
 
 void TPaintBox::Paint(HDC dc) {
   RECT r{0, 0, Width(), Height()};

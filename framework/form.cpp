@@ -51,7 +51,12 @@ char AccessKeyOf(const String& caption) {
 
 }  // namespace
 
-AccessibleFacts TForm::Accessible() const { return {ROLE_SYSTEM_DIALOG, 0, true}; }
+AccessibleFacts TForm::Accessible() const {
+  // A named constant, not one written out in place, which this compiler
+  // copies from writable data (docs/size-and-speed.md).
+  static constexpr AccessibleFacts kDialogFacts{ROLE_SYSTEM_DIALOG, 0, true};
+  return kDialogFacts;
+}
 
 RECT ResizedAboutCentre(const RECT& window, int width, int height, const RECT& workArea) {
   int left = window.left + (window.right - window.left - width) / 2;

@@ -26,7 +26,9 @@ void Frame(HDC dc, const RECT& r, COLORREF color) {
 String GaugeText(int percent) { return IntToStr(percent) + "%"; }
 
 GaugeColors GaugeColorsFor(bool highContrast) {
-  if (!highContrast) return {RGB(0, 0, 0), RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 255, 255), RGB(0, 0, 0)};
+  static constexpr GaugeColors kDesigned{RGB(0, 0, 0), RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 255, 255),
+                                         RGB(0, 0, 0)};
+  if (!highContrast) return kDesigned;
   return {::GetSysColor(COLOR_WINDOWTEXT), ::GetSysColor(COLOR_HIGHLIGHT), ::GetSysColor(COLOR_WINDOW),
           ::GetSysColor(COLOR_HIGHLIGHTTEXT), ::GetSysColor(COLOR_WINDOWTEXT)};
 }

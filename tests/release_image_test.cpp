@@ -190,12 +190,12 @@ TEST(ReleaseImage, ThePayloadsSectionStartsAtAPageAlignedOffsetAndTheChecksumHol
 
 // What a maker ships beside the plug-in, whichever compiler built it: the
 // release less its payload. (scripts/bench prints where its bytes come from.)
-TEST(ReleaseImage, TheStubIsAtMost76KiB) {
+TEST(ReleaseImage, TheStubIsAtMost71KiB) {
   const size_t release = ReadFileBytes(ReleaseExePath()).size();
   const size_t payload = ReadFileBytes(ReleasePayloadPath()).size();
   ASSERT_GT(payload, 0u) << ReleasePayloadPath();
   ASSERT_GT(release, payload);
-  EXPECT_LE(release - payload, 76u * 1024) << "the stub is " << release - payload << " bytes";
+  EXPECT_LE(release - payload, 71u * 1024) << "the stub is " << release - payload << " bytes";
 }
 
 // Built without exceptions and unwind tables, and without the C start-up,

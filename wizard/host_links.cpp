@@ -68,7 +68,8 @@ Dacl DaclOf(PSECURITY_DESCRIPTOR descriptor) {
 // token holding those SIDs: all of them for a null DACL.
 DWORD GrantedTo(const Dacl& dacl, const Other& other) {
   if (!dacl.acl) return FILE_ALL_ACCESS;
-  GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+  static constexpr GENERIC_MAPPING kFileMapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
+                                                FILE_ALL_ACCESS};
   DWORD granted = 0;
   DWORD denied = 0;
   for (DWORD index = 0; index < dacl.acl->AceCount; ++index) {
@@ -80,7 +81,8 @@ DWORD GrantedTo(const Dacl& dacl, const Other& other) {
     auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);
     if (!other.Is(&ace->SidStart)) continue;
     DWORD mask = ace->Mask;
-    ::MapGenericMask(&mask, &mapping);
+    // Windows reads the mapping only.
+    ::MapGenericMask(&mask, const_cast<GENERIC_MAPPING*>(&kFileMapping));
     if (header->AceType == ACCESS_ALLOWED_ACE_TYPE) {
       granted |= mask & ~denied;
     } else {
