@@ -129,9 +129,7 @@ void TThread::RunSynchronized(FunctionRef<Failure()> call) {
     return;
   }
   // The event was made with the thread, which does not run without it.
-  waitingForMainThread_ = true;
   RunOnMainThreadAndWait(call, callDone_.Get());
-  waitingForMainThread_ = false;
 }
 
 void TThread::Synchronize(FunctionRef<void()> call) {

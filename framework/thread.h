@@ -55,10 +55,6 @@ class TThread {
   bool Started() const { return !suspended_; }
   // The thread's handle, for waiting on its end; null when there is no thread.
   HANDLE Handle() const { return handle_.Get(); }
-  // True while the thread waits for the main thread to run one of its calls:
-  // it changes nothing of its own until that call has run. Read from another
-  // thread once this one is suspended.
-  bool WaitsForMainThread() const { return waitingForMainThread_; }
   // Sets the stop flag that the body checks.
   void Terminate() { terminated_ = true; }
   bool Terminated() const { return terminated_; }
@@ -90,7 +86,6 @@ class TThread {
   void RunSynchronized(FunctionRef<Failure()> call);
 
   std::atomic<bool> terminated_{false};
-  std::atomic<bool> waitingForMainThread_{false};
   bool suspended_ = true;
   // Signalled each time the main thread has run one of this thread's calls.
   UniqueHandle callDone_;

@@ -178,10 +178,6 @@ DWORD TOperations::HoldDestFolder() {
   return ERROR_SUCCESS;
 }
 
-void TOperations::DiscardUnfinishedFile() {
-  if (unfinished_) unfinished_->Discard();
-}
-
 bool TOperations::AskToRetry(bool folder) {
   // A worker told to stop asks nothing more: the user has chosen to quit.
   if (!OnFileInUse || Terminated()) return false;

@@ -42,13 +42,6 @@ class TOperations : public fw::TThread {
   // not reach it. CreationFailure() tells when the thread could not be made.
   TOperations(bool CreateSuspended, const fw::TStringList& FileList);
 
-  // Removes the file being written, at once. Only while the worker waits for
-  // one of its events on the main thread (the worker must end before the
-  // process does, and it cannot go on until that event has returned): from the
-  // main thread, inside that event, or from the last resort with the worker
-  // held.
-  void DiscardUnfinishedFile();
-
   // Until the body runs, the worker has copied nothing: a worker whose body is
   // skipped by an early stop reads as cancelled, never as done.
   int Status = StatusCancelled;
@@ -118,6 +111,4 @@ class TOperations : public fw::TThread {
   fw::String targetName_;
   bool retry_ = false;
   bool askAboutFolder_ = false;
-  // The file being written, while there is one.
-  TemporaryFile* unfinished_ = nullptr;
 };

@@ -32,8 +32,9 @@ void Hold(TOperations& worker) {
 DWORD WINAPI WatchTheEnd(void*) {
   TOperations& worker = *watch.worker;
   if (worker.Started() && ::WaitForSingleObject(worker.Handle(), watch.workerGraceMs) == WAIT_TIMEOUT) {
+    // The file it writes is marked for deletion until its rename: it goes
+    // with the process's end.
     Hold(worker);
-    if (worker.WaitsForMainThread()) worker.DiscardUnfinishedFile();
     EndTheProcess();
   }
   // Nothing of the setup's is left to wait for: the process ends on its own,
