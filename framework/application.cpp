@@ -30,7 +30,7 @@ void TApplication::Initialize() {
   WNDCLASSEXA wc{};
   wc.cbSize = sizeof(wc);
   wc.lpfnWndProc = &TApplication::WindowProc;
-  wc.hInstance = ::GetModuleHandleA(nullptr);
+  wc.hInstance = ::GetModuleHandleW(nullptr);
   wc.lpszClassName = "TApplication";
   ::RegisterClassExA(&wc);
   // Never shown: it owns the forms and receives the worker threads' calls.

@@ -9,7 +9,7 @@ TCanvas::TCanvas(HDC dc, const TFont& font, int pixelsPerInch)
 }
 
 void TCanvas::TextOut(int x, int y, const String& text) {
-  ::TextOutA(dc_, x, y, text.data(), static_cast<int>(text.size()));
+  ::ExtTextOutA(dc_, x, y, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
 }
 
 SIZE TCanvas::Extent(const String& text) const {

@@ -61,7 +61,7 @@ TControl::~TControl() {
 void TControl::RegisterClassOnce(const char* className, const char* baseClass) {
   WNDCLASSEXA existing{};
   existing.cbSize = sizeof(existing);
-  HINSTANCE instance = ::GetModuleHandleA(nullptr);
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
   if (::GetClassInfoExA(instance, className, &existing)) return;
 
   WNDCLASSEXA wc{};
@@ -92,7 +92,7 @@ bool TControl::CreateHandle(const char* className, DWORD style, DWORD exStyle, H
       placement ? *placement
                 : RECT{Scale(b.Left), Scale(b.Top), Scale(b.Left) + Scale(b.Width), Scale(b.Top) + Scale(b.Height)};
   ::CreateWindowExA(exStyle, className, args_.Caption, style, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                    parentWindow, id, ::GetModuleHandleA(nullptr), this);
+                    parentWindow, id, ::GetModuleHandleW(nullptr), this);
   if (!handle_) {
     creationFailure_ = Failure("Error creating window class " + String(className), ::GetLastError());
     return false;
@@ -217,9 +217,12 @@ bool TControl::Enabled() const { return ::IsWindowEnabled(Handle()) != FALSE; }
 void TControl::SetEnabled(bool enabled) { ::EnableWindow(Handle(), enabled ? TRUE : FALSE); }
 
 String TControl::Caption() const {
-  int length = ::GetWindowTextLengthA(Handle());
+  // The messages GetWindowTextLengthA and GetWindowTextA send to a window of
+  // this process, without two more imports.
+  int length = static_cast<int>(::SendMessageA(Handle(), WM_GETTEXTLENGTH, 0, 0));
   String text(static_cast<size_t>(length) + 1, '\0');
-  text.resize(static_cast<size_t>(::GetWindowTextA(Handle(), &text[0], length + 1)));
+  text.resize(static_cast<size_t>(
+      ::SendMessageA(Handle(), WM_GETTEXT, static_cast<WPARAM>(length) + 1, reinterpret_cast<LPARAM>(&text[0]))));
   return text;
 }
 

@@ -86,7 +86,7 @@ AccessibleFacts TImage::Accessible() const {
 void TImage::LoadPicture() {
   const int size = Scale(kPictureSize);
   icon_.Reset(static_cast<HICON>(
-      ::LoadImageA(::GetModuleHandleA(nullptr), iconResource_, IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
+      ::LoadImageA(::GetModuleHandleW(nullptr), iconResource_, IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
   // The image takes the size of its picture.
   SetBounds(Left(), Top(), size, size);
 }

@@ -1,7 +1,6 @@
 #include "framework/form.h"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
 
 #include <oleacc.h>
@@ -14,6 +13,11 @@ namespace {
 
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
+
+// A key's letter as the C library's toupper gives it in the "C" locale, the
+// one the setup runs in: a to z only, every other byte as it is.
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // WM_GETDPISCALEDSIZE, of Windows 10 1703, above the system version the
 // headers are set to.
 constexpr UINT kGetDpiScaledSize = 0x02E4;
@@ -128,7 +132,7 @@ void TForm::CentreInWorkArea() {
 }
 
 void TForm::LoadIcons(int pixelsPerInch) {
-  HINSTANCE instance = ::GetModuleHandleA(nullptr);
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
   auto load = [&](int metric) {
     const int size = IconSizeAt(metric, pixelsPerInch);
     return static_cast<HICON>(::LoadImageA(instance, iconResource_, IMAGE_ICON, size, size, 0));
@@ -205,8 +209,7 @@ TButton* TForm::FindAccessKey(char key) const {
   for (TControl* stop : TabStopsInOrder(*this)) {
     TButton* button = stop->AsButton();
     char own = button ? AccessKeyOf(button->Caption()) : 0;
-    if (own && std::toupper(static_cast<unsigned char>(own)) == std::toupper(static_cast<unsigned char>(key)))
-      return button;
+    if (own && AsciiUpper(own) == AsciiUpper(key)) return button;
   }
   return nullptr;
 }

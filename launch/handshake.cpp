@@ -1,6 +1,7 @@
 #include "launch/handshake.h"
 
 #include <cwchar>
+#include <iterator>
 
 #include "framework/ansi_text.h"
 
@@ -20,7 +21,7 @@ HandshakeRole RoleFromHandOverMutex(bool handleValid, DWORD lastError, bool star
 }
 
 bool StartedAsCopy(int argumentCount, const wchar_t* const* arguments) {
-  return argumentCount == 2 && std::wcscmp(arguments[1], kRelaunchArgument) == 0;
+  return argumentCount == 2 && std::wcsncmp(arguments[1], kRelaunchArgument, std::size(kRelaunchArgument)) == 0;
 }
 
 WaitOutcome OutcomeOfOpenAttempt(bool opened, DWORD lastError, int attempts) {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "launch/exit_codes.h"
 
 namespace {
@@ -16,7 +18,7 @@ void EndWithLastResort(const char* message) noexcept {
   // The default handler's period rule, on a copy of the program's own stack:
   // memory may be what ran out.
   char text[512];
-  int length = ::lstrlenA(message);
+  int length = static_cast<int>(std::strlen(message));
   if (length > static_cast<int>(sizeof(text)) - 2) length = sizeof(text) - 2;
   ::CopyMemory(text, message, static_cast<SIZE_T>(length));
   if (length > 0 && static_cast<unsigned char>(text[length - 1]) > '.') text[length++] = '.';

@@ -71,7 +71,7 @@ ProbeOutcome ProbeProgramsFolder(const fw::String& programsFolder) {
 void BringWizardForward() {
   HWND wizard = ::FindWindowA(SETUP_WIZARD_CLASS, nullptr);
   if (!wizard) return;
-  if (::IsIconic(wizard)) ::ShowWindow(wizard, SW_RESTORE);
+  if (::GetWindowLongA(wizard, GWL_STYLE) & WS_MINIMIZE) ::ShowWindow(wizard, SW_RESTORE);
   ::SetForegroundWindow(wizard);
 }
 

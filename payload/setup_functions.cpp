@@ -57,7 +57,7 @@ int WholePercent(int64_t part, int64_t whole) {
 }
 
 int64_t GetResourceSize(const fw::String& name) {
-  HMODULE self = ::GetModuleHandleA(nullptr);
+  HMODULE self = ::GetModuleHandleW(nullptr);
   HRSRC found = ::FindResourceA(self, name.c_str(), MAKEINTRESOURCEA(10));
   return found ? ::SizeofResource(self, found) : 0;
 }
@@ -121,7 +121,7 @@ fw::Failure TOperations::Fail(const char* stage, DWORD fallbackCode) {
 fw::Failure TOperations::CopyResource(bool& inPlace) {
   Synchronize([this] { SyncProgress(); });
 
-  HMODULE self = ::GetModuleHandleA(nullptr);
+  HMODULE self = ::GetModuleHandleW(nullptr);
   HRSRC found = ::FindResourceA(self, ResourceName.c_str(), MAKEINTRESOURCEA(10));
   if (!found) return Fail(kGetResourceStage, ERROR_RESOURCE_NAME_NOT_FOUND);
   DWORD size = ::SizeofResource(self, found);

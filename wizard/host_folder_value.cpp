@@ -12,7 +12,7 @@ bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 size_t NameLength(const char* name) {
   size_t length = 0;
   while (name[length] != '\0' && name[length] != '\\')
-    length += ::IsDBCSLeadByte(static_cast<BYTE>(name[length])) && name[length + 1] != '\0' ? 2 : 1;
+    length += ::IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(name[length])) && name[length + 1] != '\0' ? 2 : 1;
   return length;
 }
 
