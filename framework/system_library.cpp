@@ -29,7 +29,8 @@ HMODULE LoadBySystemFolderPath(const wchar_t* name) {
     return nullptr;
   }
   path[folder] = L'\\';
-  ::lstrcpyW(path + folder + 1, name);
+  // The name with its terminator, its length already counted.
+  ::CopyMemory(path + folder + 1, name, (static_cast<SIZE_T>(length) + 1) * sizeof(wchar_t));
   // With a full path the altered search order looks for the DLL's own
   // imports in the system folder too, not in the setup's.
   return ::LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);

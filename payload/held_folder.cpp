@@ -128,8 +128,9 @@ bool HeldFolder::FinalPath(wchar_t (&path)[kLongestPath]) const {
   } else if (::wcsncmp(kept, L"\\\\?\\", 4) == 0) {
     kept += 4;
   }
-  if (::lstrlenW(kept) >= kLongestPath) return false;
-  ::lstrcpyW(path, kept);
+  const int keptLength = ::lstrlenW(kept);
+  if (keptLength >= kLongestPath) return false;
+  ::CopyMemory(path, kept, (static_cast<SIZE_T>(keptLength) + 1) * sizeof(wchar_t));
   return true;
 }
 

@@ -198,7 +198,10 @@ fw::String FullLongPath(const fw::String& path) {
   const DWORD length = ::GetFullPathNameW(wide, kLongestPath, full, nullptr);
   if (length == 0 || length >= kLongestPath) return path;
   const DWORD longLength = ::GetLongPathNameW(full, longer, kLongestPath);
-  if (longLength > 0 && longLength < kLongestPath) ::lstrcpyW(full, longer);
+  // Within the buffer, the length returned is the long path's without its
+  // terminator.
+  if (longLength > 0 && longLength < kLongestPath)
+    ::CopyMemory(full, longer, (static_cast<SIZE_T>(longLength) + 1) * sizeof(wchar_t));
   // A name that ends with a blank or a dot keeps the backslash after it:
   // without it Windows drops the blank or dot, and names another folder.
   for (int end = ::lstrlenW(full); end > 3 && full[end - 1] == L'\\' && full[end - 2] != L' ' && full[end - 2] != L'.';
