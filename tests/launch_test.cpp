@@ -283,6 +283,8 @@ TEST(HandshakeDecisions, OnlyTheRelaunchArgumentAloneMarksACopy) {
       {{L"KelvaraSetup.exe", L"/RELAUNCHED"}, false},
       {{L"KelvaraSetup.exe", L"/relaunched", L"x"}, false},
       {{L"KelvaraSetup.exe", L"relaunched"}, false},
+      {{L"KelvaraSetup.exe", L"/relaunchedx"}, false},
+      {{L"KelvaraSetup.exe", L"/relaunche"}, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(StartedAsCopy(static_cast<int>(c.arguments.size()), c.arguments.data()), c.copy) << c.arguments.size();
