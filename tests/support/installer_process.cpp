@@ -47,9 +47,9 @@ InstallerProcess InstallerProcess::Start(const std::string& directory, const std
   PROCESS_INFORMATION info{};
   // ERROR_INTERNAL_ERROR is Wine's word for a process that died before its
   // loader was done, with no exit code of its own: its Unix side went away
-  // (a busy machine's failed address reservation) before any code of the
-  // setup could run. That start is made again, twice at most, and said; any
-  // other refusal, or a third, is the test's failure.
+  // before any code of the setup could run (seen once, on a busy machine).
+  // That start is made again, twice at most, and said; any other refusal, or
+  // a third, is the test's failure.
   for (int attempt = 1;; ++attempt) {
     if (::CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
                          directory.empty() ? nullptr : directory.c_str(), &startup, &info))
