@@ -317,8 +317,27 @@ unmount_release_root() {
     done
 }
 
+# MiB free on the file system that holds the folder $1, or would hold it.
+free_mib() {
+  local folder=$1
+  while [ ! -d "$folder" ]; do folder=$(dirname "$folder"); done
+  df -Pm "$folder" | awk 'NR == 2 { print $4 }'
+}
+
+# Fails at once, naming the shortage, when the file system of the folder $1
+# has less than $2 MiB free for what $3 says. A run on a full disk fails far
+# from its cause, in Wine's server, its prefix or a half-written file.
+require_free_mib() {
+  local folder=$1 needed=$2 what=$3 free
+  free=$(free_mib "$folder")
+  if ((free < needed)); then
+    echo "Only $free MiB are free on the file system of $folder; $what takes some $needed MiB." >&2
+    return 1
+  fi
+}
+
 # Runs one stage of a script: its name, then the command. Prints the stage's
-# time as it ends; its status is the command's.
+# time and the disk's free space as it ends; its status is the command's.
 stage_times=()
 run_stage() {
   local name=$1 started status=0 took
@@ -327,7 +346,7 @@ run_stage() {
   echo "=== $name"
   "$@" || status=$?
   took=$(($(date +%s) - started))
-  stage_times+=("$name: $((took / 60)) min $((took % 60)) s, $( ((status)) && echo "FAILED" || echo passed)")
+  stage_times+=("$name: $((took / 60)) min $((took % 60)) s, $( ((status)) && echo "FAILED" || echo passed), $(free_mib "$root") MiB free at its end")
   echo "=== ${stage_times[-1]}"
   return $status
 }
