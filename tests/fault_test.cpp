@@ -499,7 +499,8 @@ TEST_F(FaultTest, AFolderValueThatNamesNoFolderIsRefusedNamingIt) {
     ASSERT_NE(box, nullptr) << "no box came";
     EXPECT_EQ(WindowText(box), "Install");
     EXPECT_EQ(MessageBoxText(box), NotAFolderMessage(value.c_str()).c_str());
-    EXPECT_TRUE(WaitUntil([&] { return ShownMessageBoxIcon(box) == IDI_HAND; })) << "not the stop icon";
+    EXPECT_TRUE(WaitUntil([&] { return ShownMessageBoxIcon(box) == IDI_HAND; }))
+        << "not the stop icon: " << DescribeShownIcon(box);
     Answer(box, IDOK);
     ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
     EXPECT_FALSE(wizard.WaitForExit(300).has_value());
@@ -1563,7 +1564,8 @@ TEST_P(StepFailureTest, ShowsTheDefaultHandlersBoxAndTheWindowStaysOnItsPage) {
     EXPECT_EQ(WindowText(box), "Install");
     EXPECT_EQ(MessageBoxText(box), text);
     // Read from the screen once the box has drawn itself.
-    EXPECT_TRUE(WaitUntil([&] { return ShownMessageBoxIcon(box) == IDI_HAND; })) << "not the stop icon";
+    EXPECT_TRUE(WaitUntil([&] { return ShownMessageBoxIcon(box) == IDI_HAND; }))
+        << "not the stop icon: " << DescribeShownIcon(box);
     std::printf("box: \"%s\" captioned \"%s\"\n", MessageBoxText(box).c_str(), WindowText(box).c_str());
     Answer(box, IDOK);
     ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));

@@ -320,7 +320,8 @@ TEST_F(InstallationTest, AnElevatedWizardThatCannotAskTheDesktopShellShowsTheAdd
       ASSERT_NE(box, nullptr);
       EXPECT_EQ(WindowText(box), "Install");
       EXPECT_EQ(MessageBoxText(box), kAddressNotOpenedText + button.address);
-      EXPECT_TRUE(WaitUntil([&] { return ShownMessageBoxIcon(box) == IDI_EXCLAMATION; })) << "not the warning icon";
+      EXPECT_TRUE(WaitUntil([&] { return ShownMessageBoxIcon(box) == IDI_EXCLAMATION; }))
+          << "not the warning icon: " << DescribeShownIcon(box);
       Answer(box, IDOK);
       ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
     }

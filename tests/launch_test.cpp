@@ -226,7 +226,8 @@ TEST(LastResort, MemoryRunningOutIsShownThenEndsWith7) {
   EXPECT_EQ(WindowText(box), "Install");
   EXPECT_EQ(MessageBoxText(box), "Out of memory.");
   // Read from the screen once the box has drawn itself.
-  EXPECT_TRUE(WaitUntil([&] { return ShownMessageBoxIcon(box) == IDI_HAND; })) << "not the stop icon";
+  EXPECT_TRUE(WaitUntil([&] { return ShownMessageBoxIcon(box) == IDI_HAND; }))
+      << "not the stop icon: " << DescribeShownIcon(box);
   Answer(box, IDOK);
   ASSERT_EQ(::WaitForSingleObject(process.Get(), kExitWaitMs), WAIT_OBJECT_0);
   DWORD code = 0;

@@ -336,7 +336,8 @@ TEST_F(RegistrationTest, EachFolderValueIsInstalledAtItsFullPathOrRefusedWithABo
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(MessageBoxText(box), PluginPathTooLongText((tooLong + kPlugin).c_str()).c_str());
         EXPECT_NE(MessageBoxText(box).find("at most 259 characters"), std::string::npos);
-        EXPECT_TRUE(WaitUntil([&] { return ShownMessageBoxIcon(box) == IDI_HAND; })) << "not the stop icon";
+        EXPECT_TRUE(WaitUntil([&] { return ShownMessageBoxIcon(box) == IDI_HAND; }))
+            << "not the stop icon: " << DescribeShownIcon(box);
         Answer(box, IDOK);
         ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
         EXPECT_EQ(wizard.PageText(), kWelcomeText);
@@ -510,7 +511,8 @@ TEST_F(RegistrationTest, ARegistrationRefusedAtTheCloseShowsItsBoxAndTheWindowSt
   ASSERT_NE(box, nullptr) << "no box came";
   EXPECT_EQ(WindowText(box), "Install");
   EXPECT_EQ(MessageBoxText(box), "Failed to set data for 'SourceFile1'");
-  EXPECT_TRUE(WaitUntil([&] { return ShownMessageBoxIcon(box) == IDI_HAND; })) << "not the stop icon";
+  EXPECT_TRUE(WaitUntil([&] { return ShownMessageBoxIcon(box) == IDI_HAND; }))
+      << "not the stop icon: " << DescribeShownIcon(box);
   Answer(box, IDOK);
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
   EXPECT_FALSE(wizard.WaitForExit(300).has_value()) << "the setup ended unregistered";

@@ -1,5 +1,8 @@
 #include "tests/support/painted_text.h"
 
+#include <cstdio>
+#include <iterator>
+
 #include "framework/canvas.h"
 #include "framework/handles.h"
 #include "tests/support/windows_under_test.h"
@@ -70,26 +73,64 @@ Pixels RenderPageText(const std::string& text, int width, int height, int tag, C
   });
 }
 
-LPCSTR ShownMessageBoxIcon(HWND box) {
+namespace {
+
+const LPCSTR kBoxIcons[] = {IDI_HAND, IDI_EXCLAMATION, IDI_ASTERISK, IDI_QUESTION};
+constexpr const char* kBoxIconNames[] = {"stop", "warning", "information", "question"};
+
+HWND IconControl(HWND box) {
   HWND control = nullptr;
   for (HWND child : ChildrenTopDown(box)) {
     if ((::GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) control = child;
   }
+  return control;
+}
+
+// The system's icon drawn at the size shown, on the background shown: an
+// icon's corners are transparent, so the first pixel is the background.
+Pixels DrawnAsShown(LPCSTR icon, const Pixels& shown) {
+  const DWORD background = shown.rgb.front();
+  return DrawOffscreen(shown.width, shown.height, [&](HDC memory, HDC) {
+    fw::UniqueGdiObject brush(::CreateSolidBrush(RGB(background >> 16, (background >> 8) & 0xFF, background & 0xFF)));
+    RECT all{0, 0, shown.width, shown.height};
+    ::FillRect(memory, &all, static_cast<HBRUSH>(brush.Get()));
+    ::DrawIconEx(memory, 0, 0, ::LoadIconA(nullptr, icon), shown.width, shown.height, 0, nullptr, DI_NORMAL);
+  });
+}
+
+}  // namespace
+
+LPCSTR ShownMessageBoxIcon(HWND box) {
+  HWND control = IconControl(box);
   if (!control) return nullptr;
   const Pixels shown = CaptureFromScreen(control, true);
   if (shown.rgb.empty()) return nullptr;
-  // An icon's corners are transparent: the first pixel is the background.
-  const DWORD background = shown.rgb.front();
-  for (LPCSTR icon : {IDI_HAND, IDI_EXCLAMATION, IDI_ASTERISK, IDI_QUESTION}) {
-    const Pixels drawn = DrawOffscreen(shown.width, shown.height, [&](HDC memory, HDC) {
-      fw::UniqueGdiObject brush(::CreateSolidBrush(RGB(background >> 16, (background >> 8) & 0xFF, background & 0xFF)));
-      RECT all{0, 0, shown.width, shown.height};
-      ::FillRect(memory, &all, static_cast<HBRUSH>(brush.Get()));
-      ::DrawIconEx(memory, 0, 0, ::LoadIconA(nullptr, icon), shown.width, shown.height, 0, nullptr, DI_NORMAL);
-    });
-    if (drawn == shown) return icon;
+  for (LPCSTR icon : kBoxIcons) {
+    if (DrawnAsShown(icon, shown) == shown) return icon;
   }
   return nullptr;
+}
+
+std::string DescribeShownIcon(HWND box) {
+  HWND control = IconControl(box);
+  if (!control) return "the box has no icon control";
+  RECT r{};
+  ::GetWindowRect(control, &r);
+  char line[200];
+  std::snprintf(line, sizeof(line), "icon control %ldx%ld at (%ld,%ld), box %s, screen %dx%d;", r.right - r.left,
+                r.bottom - r.top, r.left, r.top, ::IsWindowVisible(box) ? "visible" : "hidden",
+                ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+  std::string described = line;
+  const Pixels shown = CaptureFromScreen(control, true);
+  if (shown.rgb.empty()) return described + " nothing read";
+  std::snprintf(line, sizeof(line), " first pixel %06lx; pixels differing from", shown.rgb.front());
+  described += line;
+  for (size_t i = 0; i < std::size(kBoxIcons); ++i) {
+    std::snprintf(line, sizeof(line), " %s %d", kBoxIconNames[i],
+                  DifferingPixels(DrawnAsShown(kBoxIcons[i], shown), shown));
+    described += line;
+  }
+  return described + " of " + std::to_string(shown.rgb.size());
 }
 
 Pixels RowsFrom(const Pixels& pixels, int first) {

@@ -38,6 +38,8 @@ void SaveBitmap(const Pixels& pixels, const std::string& path);
 // pixels. Null when none does. (An icon handle is the box's process's own, so
 // it cannot be compared with one loaded here.)
 LPCSTR ShownMessageBoxIcon(HWND box);
+// What the box's icon control shows, against each icon, for a failure.
+std::string DescribeShownIcon(HWND box);
 
 // How many pixels differ, for a readable failure.
 int DifferingPixels(const Pixels& a, const Pixels& b);
