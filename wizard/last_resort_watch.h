@@ -18,8 +18,9 @@ constexpr DWORD kProcessEndGraceMs = 5000;
 // Watches, on a thread of its own, for the end of `worker` and then of the
 // process, once the window closes. A worker still running after
 // `workerGraceMs` is held where it is (the file it writes goes with the
-// process, marked for deletion until its rename), and the process ends with ExitCode::kOutlivedWindow; so
-// it does when it is still running `processGraceMs` after the worker's end (or
-// after the window, for a worker never started). A second call changes nothing.
+// process, marked for deletion until its rename), and the process ends with
+// ExitCode::kOutlivedWindow; so it does when it is still running
+// `processGraceMs` after the worker's end (or after the window, for a worker
+// never started). A second call changes nothing.
 void WatchForTheEnd(TOperations& worker, DWORD workerGraceMs = kWorkerEndGraceMs,
                     DWORD processGraceMs = kProcessEndGraceMs);
